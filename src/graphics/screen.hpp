@@ -1,0 +1,54 @@
+// The screen and palette model of the 320 x 200, 256-colour mode, independent of any host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/platform.hpp"
+#include "runtime/machine.hpp"
+#include "runtime/numbers.hpp"
+
+namespace wander::graphics {
+
+// A colour as red + 256 x green + 65536 x blue, components 0..63; -1 leaves a colour unchanged.
+using PaletteColour = std::int32_t;
+
+constexpr int ScreenWidth = platform::ScreenWidth;
+constexpr int ScreenHeight = platform::ScreenHeight;
+
+// The display memory (FrameBuffer and DacRegisters) with the DAC's write index and component
+// counter, and the operations the game uses on them.
+class Screen {
+ public:
+  // Switches the display to graphics mode: the frame buffer cleared to attribute 0, the standard
+  // default palette loaded, the write index at 0 and the counter at red. Fails with "Illegal
+  // function call" when the host has no such display.
+  void SetGraphicsMode(runtime::Machine& machine);
+
+  // Sets the register named by the attribute's low 8 bits; colour -1 does nothing, a component
+  // above 63 or a non-zero top byte fails with "Illegal function call".
+  void SetPaletteAttribute(std::int16_t attribute, PaletteColour colour);
+
+  // Copies an ImageBlock (widthBits, height, pixels) with its top-left pixel at (x, y), rounded
+  // half to even; the picture must lie wholly on the screen, or "Illegal function call" and
+  // nothing drawn. image holds at least the 4 header bytes and w x h pixel bytes.
+  void PutImage(runtime::Single x, runtime::Single y, std::span<const std::uint8_t> image);
+
+  // One byte to the DAC data port: low 6 bits into the component the counter names.
+  void WriteDacData(std::uint8_t value);
+
+  bool InGraphicsMode() const { return graphicsMode_; }
+  const platform::VideoMemory& Memory() const { return memory_; }
+  platform::VideoMemory& Memory() { return memory_; }
+  int DacWriteIndex() const { return writeIndex_; }
+  int DacComponent() const { return component_; }  // 0 red, 1 green, 2 blue
+
+ private:
+  platform::VideoMemory memory_;
+  bool graphicsMode_ = false;
+  int writeIndex_ = 0;
+  int component_ = 0;
+};
+
+}  // namespace wander::graphics

@@ -1,0 +1,49 @@
+// The files of drive C as the host keeps them, addressed by resolved DOS paths.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/byte_source.hpp"
+
+namespace wander::platform {
+
+// A resolved path below the root of drive C: upper-case 8.3 components, no "." or "..".
+using DosComponents = std::vector<std::string>;
+
+// One entry of a folder as the game sees it: only host names that are valid 8.3 names appear.
+struct FolderEntry {
+  std::string name;  // upper-case 8.3 name, as "GRASS.GRH"
+  bool isFolder = false;
+  std::int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+};
+
+enum class OpenRefusal {
+  None,
+  PathNotFound,      // a folder of the path is missing
+  FileNotFound,      // the file is missing, or is a folder, or the host refused for another reason
+  AccessDenied,      // the host refused access
+  SharingViolation,  // another holds a lock on the file
+};
+
+struct OpenOutcome {
+  std::unique_ptr<ByteSource> source;  // set when the open succeeded
+  OpenRefusal refusal = OpenRefusal::None;
+};
+
+class DriveFiles {
+ public:
+  virtual ~DriveFiles() = default;
+  // Opens a file for reading only.
+  virtual OpenOutcome OpenForReading(const DosComponents& path) = 0;
+  // The visible entries of a folder; nullopt when the folder does not exist.
+  virtual std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) = 0;
+  // Creates or replaces a file with the given bytes; false when the host refuses.
+  virtual bool WriteFile(const DosComponents& path, std::string_view bytes) = 0;
+};
+
+}  // namespace wander::platform

@@ -1,0 +1,33 @@
+// Drive C as the game sees it: its current folder, and opening files by DOS names.
+#pragma once
+
+#include <memory>
+
+#include "platform/byte_source.hpp"
+#include "platform/drive_files.hpp"
+#include "runtime/dos_names.hpp"
+#include "runtime/errors.hpp"
+
+namespace wander::runtime {
+
+class DosDrive {
+ public:
+  explicit DosDrive(platform::DriveFiles& files) : files_(files) {}
+
+  // Resolves name and opens it for reading only. Fails with the name rules' failures, "Path not
+  // found", "Permission denied", "Path/File access error" or "File not found"; each failure
+  // names the given operation.
+  std::unique_ptr<platform::ByteSource> OpenForReading(const Text& name, Operation operation);
+
+  // The current folder of drive C; the root at first.
+  const DosPath& CurrentFolder() const { return currentFolder_; }
+  void SetCurrentFolder(DosPath folder) { currentFolder_ = std::move(folder); }
+
+  platform::DriveFiles& Files() { return files_; }
+
+ private:
+  platform::DriveFiles& files_;
+  DosPath currentFolder_;
+};
+
+}  // namespace wander::runtime
