@@ -1,0 +1,84 @@
+// Key scripts: keystrokes written by name.
+#include "platform/host/key_names.hpp"
+
+#include <charconv>
+
+namespace wander::platform {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  Keystroke key;
+};
+
+// Character code and scan code as the keyboard services report these keys.
+constexpr NamedKey namedKeys[] = {
+    {"up", {0, 72}},      {"down", {0, 80}},   {"left", {0, 75}},      {"right", {0, 77}},
+    {"esc", {27, 1}},     {"enter", {13, 28}}, {"space", {32, 57}},    {"tab", {9, 15}},
+    {"backspace", {8, 14}}, {"f1", {0, 59}},   {"f2", {0, 60}},        {"f3", {0, 61}},
+    {"f4", {0, 62}},      {"f5", {0, 63}},     {"f6", {0, 64}},        {"f7", {0, 65}},
+    {"f8", {0, 66}},      {"f9", {0, 67}},     {"f10", {0, 68}},       {"f11", {0, 133}},
+    {"f12", {0, 134}},
+};
+
+std::optional<int> ParseCode(std::string_view digits, int low, int high) {
+  int value = 0;
+  auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (problem != std::errc{} || end != digits.data() + digits.size() || value < low ||
+      value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Keystroke> ParseKeyName(std::string_view name) {
+  for (const NamedKey& named : namedKeys) {
+    if (name == named.name) {
+      return named.key;
+    }
+  }
+  if (name.size() == 1 && name[0] > ' ' && name[0] < 127) {
+    return Keystroke{static_cast<std::uint8_t>(name[0]), 0};
+  }
+  if (name.starts_with("chr:")) {
+    if (auto code = ParseCode(name.substr(4), 1, 255)) {
+      return Keystroke{static_cast<std::uint8_t>(*code), 0};
+    }
+    return std::nullopt;
+  }
+  if (name.starts_with("ext:")) {
+    if (auto code = ParseCode(name.substr(4), 0, 255)) {
+      return Keystroke{0, static_cast<std::uint8_t>(*code)};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<Keystroke>> ParseKeyList(std::string_view list, std::string& error) {
+  std::vector<Keystroke> keys;
+  std::size_t position = 0;
+  while (position < list.size()) {
+    if (list[position] == ',' || list[position] == ' ') {
+      ++position;
+      continue;
+    }
+    std::size_t end = list.find_first_of(", ", position);
+    if (end == std::string_view::npos) {
+      end = list.size();
+    }
+    std::string_view name = list.substr(position, end - position);
+    auto key = ParseKeyName(name);
+    if (!key) {
+      error = "unknown key name \"" + std::string(name) + "\"";
+      return std::nullopt;
+    }
+    keys.push_back(*key);
+    position = end;
+  }
+  return keys;
+}
+
+}  // namespace wander::platform

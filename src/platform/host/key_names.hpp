@@ -1,0 +1,19 @@
+// Key scripts: keystrokes written by name, as "up,up,left,x,esc".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace wander::platform {
+
+// Parses names separated by commas or spaces: up down left right esc enter space tab backspace
+// f1..f12, a single printable character other than comma and space, chr:N (an ordinary key of
+// character code N, 1..255) and ext:N (an extended key of scan code N, 0..255). On a bad name
+// returns nullopt and sets error.
+std::optional<std::vector<Keystroke>> ParseKeyList(std::string_view list, std::string& error);
+
+}  // namespace wander::platform
