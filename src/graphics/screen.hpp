@@ -27,15 +27,19 @@ class Screen {
   void SetGraphicsMode(runtime::Machine& machine);
 
   // Sets the register named by the attribute's low 8 bits; colour -1 does nothing, a component
-  // above 63 or a non-zero top byte fails with "Illegal function call".
+  // above 63 or a non-zero top byte fails with "Illegal function call". The DAC's write index is
+  // left on the following register (255 wraps to 0) with the counter at red.
   void SetPaletteAttribute(std::int16_t attribute, PaletteColour colour);
 
   // Copies an ImageBlock (widthBits, height, pixels) with its top-left pixel at (x, y), rounded
   // half to even; the picture must lie wholly on the screen, or "Illegal function call" and
-  // nothing drawn. image holds at least the 4 header bytes and w x h pixel bytes.
+  // nothing drawn. w is widthBits / 8, truncated. image must hold the 4 header bytes and w x h
+  // pixel bytes, and the graphics mode must be on; otherwise "Illegal function call" too.
   void PutImage(runtime::Single x, runtime::Single y, std::span<const std::uint8_t> image);
 
-  // One byte to the DAC data port: low 6 bits into the component the counter names.
+  // One byte to the DAC data port: low 6 bits into the component the counter names of the
+  // register the write index names; after blue the counter returns to red and the index moves
+  // on, from 255 to 0.
   void WriteDacData(std::uint8_t value);
 
   bool InGraphicsMode() const { return graphicsMode_; }
