@@ -1,0 +1,84 @@
+// The game: start-up in its fixed order, then one pass of the main loop per key.
+#include "game/game_main.hpp"
+
+#include "game/lighting.hpp"
+#include "game/movement.hpp"
+#include "graphics/graphic_file.hpp"
+#include "graphics/palette_file.hpp"
+#include "runtime/keyboard.hpp"
+#include "runtime/shell.hpp"
+#include "runtime/termination.hpp"
+#include "world/map_file.hpp"
+#include "world/portal_table.hpp"
+#include "world/tile_catalogue.hpp"
+
+namespace wander::game {
+
+using runtime::Extended;
+using runtime::StoreNumber;
+using runtime::Text;
+
+namespace {
+
+void StartUp(world::Game& game) {
+  world::GameState& state = game.state;
+  runtime::RunShellCommand(game.machine, "cd c:\\gd\\Wander");
+  world::LoadTileCatalogue(game);
+  game.screen.SetGraphicsMode(game.machine);
+  graphics::LoadPalette(game.machine, game.screen);
+  state.heroRow = 8;
+  state.heroCol = 8;
+  state.heroFacing = world::FacingUp;
+  Text firstMap = "grass";
+  world::LoadMap(game, firstMap);
+  world::LoadPortals(game);
+  Lighting(game);
+}
+
+Text WaitForKey(runtime::Machine& machine) {
+  for (;;) {
+    Text key = runtime::PollKey(machine);
+    if (!key.empty()) {
+      return key;
+    }
+    // Polling again at once would find nothing new: sleep until the host has something.
+    runtime::WaitForKeyActivity(machine);
+  }
+}
+
+// Draws the map tile of the hero's cell over the hero.
+void RedrawTileUnderHero(world::Game& game) {
+  world::GameState& state = game.state;
+  int cellIndex = runtime::RoundToInteger(Extended{state.heroCell} + 1);
+  const Text* cell = state.mapCells.At(cellIndex);
+  int tileNumber = cell != nullptr ? world::TileNumberOf(*cell) : 0;
+  Text file = runtime::Concat("tiles\\", world::TileName(state, tileNumber));
+  graphics::DrawGraphic(game.machine, game.screen,
+                        StoreNumber(Extended{state.heroCol} * world::TileSize),
+                        StoreNumber(Extended{state.heroRow} * world::TileSize), file);
+}
+
+}  // namespace
+
+void HandleKey(world::Game& game, const Text& key) {
+  world::GameState& state = game.state;
+  state.keyPressed = key;
+  ++state.passes;
+  RedrawTileUnderHero(game);
+  MovementStep(game);
+  if (runtime::TextEquals(state.keyPressed, runtime::CharFromCode(27))) {
+    runtime::EndProgram(runtime::EndReason::Esc);
+  }
+}
+
+void GameMain(world::Game& game) {
+  runtime::RoutineScope scope(runtime::Routine::GameMain);
+  StartUp(game);
+  for (;;) {
+    world::GameState& state = game.state;
+    state.heroCell = StoreNumber(Extended{state.heroRow} * world::MapColumns + state.heroCol);
+    HandleKey(game, WaitForKey(game.machine));
+  }
+}
+
+}  // namespace wander::game

@@ -1,0 +1,16 @@
+// The game: start-up in its fixed order, then one pass of the main loop per key.
+#pragma once
+
+#include "world/game.hpp"
+
+namespace wander::game {
+
+// Runs the game from start-up to its end. Never returns normally: the run ends by
+// runtime::EndProgram (a runtime::ProgramEnd) or by a failure (a runtime::RuntimeError).
+[[noreturn]] void GameMain(world::Game& game);
+
+// One pass of the main loop for a key text already read: the tile under the hero redrawn, the
+// movement step, and the end of the program on Esc.
+void HandleKey(world::Game& game, const runtime::Text& key);
+
+}  // namespace wander::game

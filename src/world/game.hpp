@@ -1,0 +1,81 @@
+// The state of one game and the services it runs on: what every routine of the game works on.
+#pragma once
+
+#include <array>
+
+#include "graphics/screen.hpp"
+#include "runtime/machine.hpp"
+#include "runtime/numbers.hpp"
+#include "runtime/text.hpp"
+
+namespace wander::world {
+
+using runtime::Single;
+using runtime::Text;
+
+constexpr int MapColumns = 20;
+constexpr int MapRows = 12;
+constexpr int TileSize = 16;
+constexpr int MaxTiles = 480;
+constexpr int MapCellCount = MapColumns * MapRows;
+constexpr int PortalFieldCount = 960;
+
+constexpr Single FacingUp = 1;
+constexpr Single FacingRight = 2;
+constexpr Single FacingDown = 3;
+constexpr Single FacingLeft = 4;
+
+// A table indexed from 1 to Size, as the game's arrays are. Indices outside have no entry.
+template <typename T, int Size>
+class Table {
+ public:
+  // The entry at a 1-based index, or nullptr where the table has none.
+  T* At(int index) { return InRange(index) ? &items_[static_cast<std::size_t>(index - 1)] : nullptr; }
+  const T* At(int index) const {
+    return InRange(index) ? &items_[static_cast<std::size_t>(index - 1)] : nullptr;
+  }
+  static constexpr bool InRange(int index) { return index >= 1 && index <= Size; }
+  static constexpr int Count() { return Size; }
+
+ private:
+  std::array<T, Size> items_{};
+};
+
+// The whole game state, under the names the game gives it; it lives for the whole run.
+struct GameState {
+  // The hero.
+  Single heroRow = 8;
+  Single heroCol = 8;
+  Single heroFacing = FacingUp;
+  // The main loop.
+  Text keyPressed;
+  Single heroCell = 0;
+  Single hourOfDay = 0;
+  int passes = 0;  // main-loop passes that received a key
+  // The tile catalogue.
+  Table<Text, MaxTiles> tileNames;
+  Table<Single, MaxTiles> tileBlocking;
+  Single tileCount = 0;
+  // The current map and its portals.
+  Table<Text, MapCellCount> mapCells;
+  Text currentMap;
+  Table<Text, PortalFieldCount> portalFields;
+};
+
+// One game: its state and the machine and screen it runs on.
+struct Game {
+  Game(runtime::Machine& host, graphics::Screen& display) : machine(host), screen(display) {}
+
+  runtime::Machine& machine;
+  graphics::Screen& screen;
+  GameState state;
+};
+
+// The tile file name of a tile number: the catalogue's name, or the empty text for a number
+// that names no entry of the catalogue.
+Text TileName(const GameState& state, int tileNumber);
+
+// The tile number of a map cell's text: its numeric value rounded to the nearest integer.
+int TileNumberOf(const Text& cellText);
+
+}  // namespace wander::world

@@ -1,0 +1,46 @@
+// Map files: read into mapCells and drawn cell by cell.
+#include "world/map_file.hpp"
+
+#include "graphics/graphic_file.hpp"
+
+namespace wander::world {
+
+using runtime::Extended;
+using runtime::StoreNumber;
+
+void LoadMap(Game& game, Text& name) {
+  runtime::RoutineScope scope(runtime::Routine::LoadMap);
+  if (name.empty()) {
+    return;
+  }
+  GameState& state = game.state;
+  runtime::InputChannels& channels = game.machine.channels;
+
+  state.currentMap = name;
+  if (runtime::FindText(name, ".") == 0) {
+    name = runtime::Concat(name, ".map");
+  }
+  name = runtime::Concat("maps\\", name);
+
+  Single x = 0;
+  Single y = 0;
+  channels.OpenForInput(name, 4);
+  for (Single row = 1; row <= MapRows; row = StoreNumber(Extended{row} + 1)) {
+    for (Single column = 1; column <= MapColumns; column = StoreNumber(Extended{column} + 1)) {
+      Text line = channels.ReadLine(4);
+      // Each cell is drawn before it is stored, so a failing draw leaves the cell as it was.
+      Text file = runtime::Concat("tiles\\", TileName(state, TileNumberOf(line)));
+      graphics::DrawGraphic(game.machine, game.screen, StoreNumber(Extended{TileSize} * x),
+                            StoreNumber(Extended{TileSize} * y), file);
+      int index =
+          runtime::RoundToInteger(Extended{row} * MapColumns - MapColumns + Extended{column});
+      *state.mapCells.At(index) = std::move(line);
+      x = StoreNumber(Extended{x} + 1);
+    }
+    x = 0;
+    y = StoreNumber(Extended{y} + 1);
+  }
+  channels.CloseChannel(4);
+}
+
+}  // namespace wander::world

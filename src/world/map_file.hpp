@@ -1,0 +1,13 @@
+// Map files: 240 tile numbers, one per line, read into mapCells and drawn cell by cell.
+#pragma once
+
+#include "world/game.hpp"
+
+namespace wander::world {
+
+// Loads the map of the given name and draws it. An empty name changes nothing. Otherwise
+// currentMap becomes the name, and the caller's variable becomes the path that was opened:
+// "maps\" + name, with ".map" added when the name holds no dot.
+void LoadMap(Game& game, Text& name);
+
+}  // namespace wander::world

@@ -1,0 +1,91 @@
+// Passing through portals.
+#include "world/portal_traversal.hpp"
+
+#include "world/map_file.hpp"
+#include "world/portal_table.hpp"
+
+namespace wander::world {
+
+using runtime::Extended;
+using runtime::FindText;
+using runtime::StoreNumber;
+using runtime::UpperCase;
+
+namespace {
+
+const Text& Field(const GameState& state, Single index) {
+  return *state.portalFields.At(runtime::RoundToInteger(index));
+}
+
+// The number after the first sign byte of the option.
+Single OffsetAfter(const Text& option, const Text& sign) {
+  int position = FindText(option, sign);
+  Text rest = runtime::RightPart(option, runtime::TextLength(option) - position);
+  return StoreNumber(runtime::NumericValue(rest));
+}
+
+void PlaceOnEntryEdge(GameState& state) {
+  if (state.heroFacing == FacingUp) {
+    state.heroRow = MapRows - 1;
+  }
+  if (state.heroFacing == FacingRight) {
+    state.heroCol = 0;
+  }
+  if (state.heroFacing == FacingDown) {
+    state.heroRow = 0;
+  }
+  if (state.heroFacing == FacingLeft) {
+    state.heroCol = MapColumns - 1;
+  }
+}
+
+// Moves the hero's row by an offset that counts with upSign for a hero facing up and against it
+// for a hero facing down; facing right or left the row stays.
+void ShiftRow(GameState& state, Single offset, int upSign) {
+  if (state.heroFacing == FacingUp) {
+    state.heroRow = StoreNumber(Extended{state.heroRow} + upSign * Extended{offset});
+  }
+  if (state.heroFacing == FacingDown) {
+    state.heroRow = StoreNumber(Extended{state.heroRow} - upSign * Extended{offset});
+  }
+}
+
+}  // namespace
+
+void CheckPortals(Game& game) {
+  runtime::RoutineScope scope(runtime::Routine::CheckPortals);
+  GameState& state = game.state;
+
+  // A full table has no empty record to end the scan; it ends after the last record instead.
+  constexpr Single LastRecordIndex = PortalFieldCount - 3;
+  for (Single portalIndex = 1; portalIndex <= LastRecordIndex;) {
+    if (Field(state, portalIndex).empty()) {
+      return;
+    }
+    Single portalRow = StoreNumber(runtime::NumericValue(Field(state, portalIndex)));
+    Single portalCol =
+        StoreNumber(runtime::NumericValue(Field(state, StoreNumber(Extended{portalIndex} + 1))));
+    Text portalDestination = Field(state, StoreNumber(Extended{portalIndex} + 2));
+    Text portalOption = Field(state, StoreNumber(Extended{portalIndex} + 3));
+    portalIndex = StoreNumber(Extended{portalIndex} + 4);
+
+    if (portalRow != state.heroRow || portalCol != state.heroCol) {
+      continue;
+    }
+    LoadMap(game, portalDestination);
+    LoadPortals(game);
+    if (runtime::TextEquals(UpperCase(portalOption), "NOSTAY")) {
+      PlaceOnEntryEdge(state);
+    }
+    if (FindText(UpperCase(portalOption), "STAYX+") > 0) {
+      portalOption = UpperCase(portalOption);
+      ShiftRow(state, OffsetAfter(portalOption, "+"), -1);
+    }
+    if (FindText(UpperCase(portalOption), "STAYX-") > 0) {
+      portalOption = UpperCase(portalOption);
+      ShiftRow(state, OffsetAfter(portalOption, "-"), +1);
+    }
+  }
+}
+
+}  // namespace wander::world

@@ -1,0 +1,13 @@
+// The tile catalogue: tile numbers to graphic files ("tile.lst") and blocking flags ("boundary.lst").
+#pragma once
+
+#include "world/game.hpp"
+
+namespace wander::world {
+
+// Has the shell list the tiles folder into "tile.lst", oldest file first, and reads it and
+// "boundary.lst" on channel 3 into tileNames, tileBlocking and tileCount. Entries beyond the
+// 480 of the tables are read and not stored.
+void LoadTileCatalogue(Game& game);
+
+}  // namespace wander::world
