@@ -1,0 +1,169 @@
+// Indexed PNG pictures through libpng: the screen as a picture, writing and reading them.
+#include "platform/host/png_image.hpp"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace wander::platform {
+
+namespace {
+
+constexpr int PaletteEntries = 256;
+// Far beyond any picture of the game, and small enough that reading one stays cheap.
+constexpr png_uint_32 MaxSide = 8192;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// libpng reports its failures by calling this, which must not return: it carries the message
+// out by a long jump to the setjmp of the caller.
+void PngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  *error = message;
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {
+}
+
+// Everything below the setjmp holds only plain pointers and ints, so the long jump out of libpng
+// skips no destructor.
+bool WritePng(std::FILE* file, const IndexedImage& image, std::string& error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
+  if (png == nullptr) {
+    error = "cannot start the PNG writer";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    if (error.empty()) {
+      error = "cannot start the PNG writer";
+    }
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[PaletteEntries] = {};
+  for (int i = 0; i < PaletteEntries; ++i) {
+    palette[i].red = image.paletteRgb[static_cast<std::size_t>(i * 3)];
+    palette[i].green = image.paletteRgb[static_cast<std::size_t>(i * 3 + 1)];
+    palette[i].blue = image.paletteRgb[static_cast<std::size_t>(i * 3 + 2)];
+  }
+  png_set_PLTE(png, info, palette, PaletteEntries);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool ReadPng(std::FILE* file, IndexedImage& image, std::string& error) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
+  if (png == nullptr) {
+    error = "cannot start the PNG reader";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (error.empty()) {
+      error = "cannot start the PNG reader";
+    }
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+      png_get_bit_depth(png, info) != 8 ||
+      png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = "not an 8-bit indexed PNG";
+    return false;
+  }
+  if (png_get_image_width(png, info) > MaxSide || png_get_image_height(png, info) > MaxSide) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = "the picture is too large";
+    return false;
+  }
+  png_colorp palette = nullptr;
+  int paletteSize = 0;
+  png_get_PLTE(png, info, &palette, &paletteSize);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  image.paletteRgb.assign(static_cast<std::size_t>(paletteSize) * 3, 0);
+  for (int i = 0; i < paletteSize; ++i) {
+    image.paletteRgb[static_cast<std::size_t>(i * 3)] = palette[i].red;
+    image.paletteRgb[static_cast<std::size_t>(i * 3 + 1)] = palette[i].green;
+    image.paletteRgb[static_cast<std::size_t>(i * 3 + 2)] = palette[i].blue;
+  }
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+  for (int y = 0; y < image.height; ++y) {
+    png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width, nullptr);
+  }
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+IndexedImage ScreenImage(const VideoMemory& memory) {
+  IndexedImage image;
+  image.width = ScreenWidth;
+  image.height = ScreenHeight;
+  image.pixels.assign(memory.frameBuffer.begin(), memory.frameBuffer.end());
+  image.paletteRgb.resize(memory.dacRegisters.size());
+  for (std::size_t i = 0; i < memory.dacRegisters.size(); ++i) {
+    image.paletteRgb[i] = DacTo8Bit(memory.dacRegisters[i]);
+  }
+  return image;
+}
+
+bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
+                     std::string& error) {
+  error.clear();
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height ||
+      image.paletteRgb.size() != PaletteEntries * 3) {
+    error = "the picture is not a whole indexed picture with a 256-colour palette";
+    return false;
+  }
+  FileHandle handle(std::fopen(file.c_str(), "wb"));
+  if (!handle) {
+    error = "cannot create " + file.string();
+    return false;
+  }
+  if (!WritePng(handle.get(), image, error)) {
+    return false;
+  }
+  if (std::fclose(handle.release()) != 0) {
+    error = "cannot finish writing " + file.string();
+    return false;
+  }
+  return true;
+}
+
+std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& file, std::string& error) {
+  error.clear();
+  FileHandle handle(std::fopen(file.c_str(), "rb"));
+  if (!handle) {
+    error = "cannot open " + file.string();
+    return std::nullopt;
+  }
+  IndexedImage image;
+  if (!ReadPng(handle.get(), image, error)) {
+    return std::nullopt;
+  }
+  return image;
+}
+
+}  // namespace wander::platform
