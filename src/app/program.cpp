@@ -1,8 +1,179 @@
 // The wander program: its options, its backends and the run of one game.
 #include "app/program.hpp"
 
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/backends.hpp"
+#include "app/session.hpp"
+#include "app/state_file.hpp"
+#include "graphics/text_console.hpp"
+#include "platform/host/key_names.hpp"
+#include "platform/host/png_image.hpp"
+#include "runtime/machine.hpp"
+
+#ifndef WANDER_DEFAULT_DRIVE_C
+#define WANDER_DEFAULT_DRIVE_C ""
+#endif
+
 namespace wander::app {
 
-int Main(int, char**) { return 0; }
+namespace {
+
+// Exit status for problems of the host or the command line, apart from the game's own numbers.
+constexpr int HostProblemStatus = 2;
+
+struct Options {
+  std::string driveC;
+  bool headless = false;
+  std::string keys;
+  std::string clock;
+  std::string screenshot;
+  std::string stateFile;
+  WindowSettings window;
+};
+
+constexpr const char* Description =
+    "Wander: a tile-map walking game. The arrow keys move the hero, Esc ends the game.\n"
+    "\n"
+    "The game reads its world from the folder GD\\WANDER of drive C, a host folder chosen with\n"
+    "--drive-c (by default the bundled world). Only host files with 8.3 names (at most eight\n"
+    "characters, a dot and three) are visible to the game; letter case does not matter.\n"
+    "\n"
+    "Keys in the window: arrows move; Esc ends the game; any other key redraws the hero.\n"
+    "Host keys the game never sees: Alt+Enter toggles full screen; Print Screen saves a\n"
+    "screenshot as wander-DATE-TIME.png in the current folder. Closing the window or Ctrl+C\n"
+    "ends the game as Esc does.\n"
+    "\n"
+    "Exit status: 0 after Esc or the end of the input; after a failure the game's error number\n"
+    "(5 to 76) with its report on standard output; 2 for a problem with the options or the host.";
+
+constexpr const char* KeysHelp =
+    "Keystrokes typed in order before the keyboard: names separated by commas or spaces: up down "
+    "left right esc enter space tab backspace f1..f12, a printable character, chr:N (character "
+    "code N), ext:N (extended key of scan code N). With --headless the run ends when they are "
+    "used up. Read only while standard input is a terminal; a file or pipe on standard input is "
+    "read instead, a byte per key.";
+
+std::optional<platform::TimeOfDay> ParseClock(const std::string& text) {
+  platform::TimeOfDay time;
+  char extra = 0;
+  int fields = std::sscanf(text.c_str(), "%2d:%2d:%2d.%2d%c", &time.hour, &time.minute,
+                           &time.second, &time.hundredths, &extra);
+  if (fields < 3 || fields > 4 || text.size() < 8) {
+    return std::nullopt;
+  }
+  if (fields == 4 && text.size() != 11) {
+    return std::nullopt;
+  }
+  if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 ||
+      time.second < 0 || time.second > 59 || time.hundredths < 0 || time.hundredths > 99) {
+    return std::nullopt;
+  }
+  return time;
+}
+
+int HostProblem(const std::string& message) {
+  std::cerr << "wander: " << message << "\n";
+  return HostProblemStatus;
+}
+
+int Play(const Options& options) {
+  platform::HostOptions host;
+  std::string driveC = options.driveC.empty() ? WANDER_DEFAULT_DRIVE_C : options.driveC;
+  if (driveC.empty()) {
+    return HostProblem("no drive C folder is given; name one with --drive-c DIR");
+  }
+  std::error_code status;
+  if (!std::filesystem::is_directory(driveC, status)) {
+    return HostProblem("the drive C folder \"" + driveC + "\" does not exist or is no folder");
+  }
+  host.driveRoot = driveC;
+  if (!options.clock.empty()) {
+    host.fixedClock = ParseClock(options.clock);
+    if (!host.fixedClock) {
+      return HostProblem("--clock wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00");
+    }
+  }
+  if (!options.keys.empty()) {
+    std::string error;
+    auto keys = platform::ParseKeyList(options.keys, error);
+    if (!keys) {
+      return HostProblem("--keys: " + error);
+    }
+    host.scriptedKeys = std::move(*keys);
+  }
+
+  std::unique_ptr<platform::Platform> backend =
+      options.headless ? MakeHeadlessPlatform(std::move(host))
+                       : MakeWindowPlatform(std::move(host), options.window);
+  runtime::Machine machine(*backend);
+  graphics::Screen screen;
+  graphics::TextConsole textConsole(screen);
+  machine.console.AttachScreen(&textConsole);
+  auto game = std::make_unique<world::Game>(machine, screen);
+
+  SessionResult result = RunSession(*game);
+
+  int exitStatus = result.exitStatus;
+  if (!options.screenshot.empty() && result.graphicsModeWasSet) {
+    std::string error;
+    if (!platform::WriteIndexedPng(platform::ScreenImage(screen.Memory()), options.screenshot,
+                                   error)) {
+      std::cerr << "wander: " << error << "\n";
+    }
+  }
+  if (!options.stateFile.empty()) {
+    std::string error;
+    if (!WriteStateFile(options.stateFile, *game, result, error)) {
+      std::cerr << "wander: " << error << "\n";
+    }
+  }
+  LeaveDisplay(*game);
+  return exitStatus;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  Options options;
+  CLI::App app{Description, "wander"};
+  app.get_formatter()->column_width(28);
+  app.add_option("--drive-c", options.driveC,
+                 "Host folder that serves as drive C; the game folder is its GD\\WANDER")
+      ->type_name("DIR");
+  app.add_flag("--headless", options.headless,
+               "Run without a window: the screen in memory only, the report on standard output "
+               "without prompt");
+  app.add_option("--keys", options.keys, KeysHelp)->type_name("LIST");
+  app.add_option("--clock", options.clock,
+                 "Fix the time of day the clock reports (the hour tints the world)")
+      ->type_name("HH:MM:SS.hh");
+  app.add_option("--screenshot", options.screenshot,
+                 "When the program ends, write the screen as an indexed 320x200 PNG")
+      ->type_name("FILE.png");
+  app.add_option("--state", options.stateFile,
+                 "When the program ends, write the end, the hero, the map and the palette as JSON")
+      ->type_name("FILE.json");
+  app.add_option("--scale", options.window.scale,
+                 "Window: starting size as a whole multiple of the picture")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16));
+  app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in full screen");
+  app.add_flag("--square-pixels", options.window.squarePixels,
+               "Window: show square pixels (320x200) instead of the 4:3 shape of the monitors of "
+               "the time");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    int status = app.exit(error);
+    return status == 0 ? 0 : HostProblemStatus;
+  }
+  return Play(options);
+}
 
 }  // namespace wander::app

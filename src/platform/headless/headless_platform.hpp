@@ -7,7 +7,7 @@ namespace wander::platform {
 
 // A real backend without a window: the game's screen lives in memory, keystrokes come from the
 // script, and the console is standard output alone (never the display).
-class HeadlessPlatform final : public HostPlatform {
+class HeadlessPlatform : public HostPlatform {
  public:
   explicit HeadlessPlatform(HostOptions options) : HostPlatform(std::move(options)) {}
 

@@ -1,0 +1,20 @@
+// The state file: the end of a run and the game state, as JSON for tests and scripts.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/session.hpp"
+#include "world/game.hpp"
+
+namespace wander::app {
+
+// The JSON object of the end of a run: end, error, mode, the hero, currentMap, tileCount,
+// passes and the 768 palette components.
+std::string StateJson(const world::Game& game, const SessionResult& result);
+
+// Writes StateJson to a file; false (and error set) when the host refuses.
+bool WriteStateFile(const std::filesystem::path& file, const world::Game& game,
+                    const SessionResult& result, std::string& error);
+
+}  // namespace wander::app

@@ -1,0 +1,135 @@
+// Runs the game in-process through the headless backend, and builds fixture worlds.
+#include "support/game_run.hpp"
+
+#include <cstdio>
+
+#include "graphics/text_console.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/host/key_names.hpp"
+#include "runtime/machine.hpp"
+#include "support/grh_bytes.hpp"
+
+namespace wander::testing {
+
+namespace {
+
+// The headless backend with its console captured and the keyboard always the console, whatever
+// the test runner gives as standard input.
+class CapturingPlatform final : public platform::HeadlessPlatform {
+ public:
+  CapturingPlatform(platform::HostOptions options, std::string& output)
+      : HeadlessPlatform(std::move(options)), output_(output) {}
+  bool StandardInputIsConsole() override { return true; }
+  void WriteStandardOutput(std::string_view bytes) override { output_ += bytes; }
+
+ private:
+  std::string& output_;
+};
+
+platform::TimeOfDay ParseClock(std::string_view clock) {
+  platform::TimeOfDay time;
+  std::string text(clock);
+  std::sscanf(text.c_str(), "%d:%d:%d.%d", &time.hour, &time.minute, &time.second,
+              &time.hundredths);
+  return time;
+}
+
+}  // namespace
+
+GameRun RunGame(const std::filesystem::path& driveC, std::string_view keys,
+                std::string_view clock) {
+  GameRun run;
+  platform::HostOptions options;
+  options.driveRoot = driveC;
+  options.fixedClock = ParseClock(clock);
+  std::string error;
+  auto parsed = platform::ParseKeyList(keys, error);
+  if (!parsed) {
+    throw std::runtime_error(error);
+  }
+  options.scriptedKeys = *parsed;
+  CapturingPlatform host(std::move(options), run.output);
+  runtime::Machine machine(host);
+  graphics::Screen screen;
+  graphics::TextConsole console(screen);
+  machine.console.AttachScreen(&console);
+  auto game = std::make_unique<world::Game>(machine, screen);
+  run.result = app::RunSession(*game);
+  run.state = game->state;
+  run.video = screen.Memory();
+  app::LeaveDisplay(*game);
+  return run;
+}
+
+std::string CrLf(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '\n') {
+      result += "\r\n";
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+int CellAttribute(const platform::VideoMemory& video, int row, int col) {
+  return video.frameBuffer[static_cast<std::size_t>(row * 16 * 320 + col * 16)];
+}
+
+FixtureWorld::FixtureWorld() {
+  folder_.MakeFolder("gd/wander/tiles/chars");
+  folder_.MakeFolder("gd/wander/maps");
+  for (int facing = 1; facing <= 4; ++facing) {
+    static const char* names[] = {"", "ashup", "ashrt", "ashdn", "ashlt"};
+    std::string pixels(256, static_cast<char>(SpriteAttribute[facing]));
+    WriteFile(std::string("tiles/chars/") + names[facing] + ".grh", GrhBytes(128, 16, pixels));
+  }
+  // A palette where attribute n is (n mod 64, 0, 0).
+  std::string palette;
+  for (int n = 0; n < 256; ++n) {
+    palette += std::to_string(n) + "," + std::to_string(n % 64) + ",0,0\r\n";
+  }
+  WriteFile("colors.pal", palette);
+  WriteBoundaries();
+}
+
+int FixtureWorld::AddTile(const std::string& name, int attribute, std::string_view blockingFlag) {
+  ++tileCount_;
+  std::string pixels(256, static_cast<char>(attribute));
+  std::string relative = "gd/wander/tiles/" + name + ".grh";
+  folder_.Write(relative, GrhBytes(128, 16, pixels));
+  folder_.SetModified(relative, tileCount_);
+  flags_.emplace_back(blockingFlag);
+  WriteBoundaries();
+  return tileCount_;
+}
+
+void FixtureWorld::WriteMap(const std::string& name, int fillTile,
+                            const std::map<std::pair<int, int>, std::string>& cells) {
+  std::string text;
+  for (int row = 0; row < 12; ++row) {
+    for (int col = 0; col < 20; ++col) {
+      auto it = cells.find({row, col});
+      text += it != cells.end() ? it->second : std::to_string(fillTile);
+      text += "\r\n";
+    }
+  }
+  WriteFile("maps/" + name + ".map", text);
+}
+
+void FixtureWorld::WritePortals(std::string_view text) { WriteFile("portal.dat", CrLf(text)); }
+
+void FixtureWorld::WriteFile(std::string_view relative, std::string_view bytes) {
+  folder_.Write("gd/wander/" + std::string(relative), bytes);
+}
+
+void FixtureWorld::WriteBoundaries() {
+  std::string text;
+  for (const std::string& flag : flags_) {
+    text += flag + "\r\n";
+  }
+  WriteFile("boundary.lst", text);
+}
+
+}  // namespace wander::testing
