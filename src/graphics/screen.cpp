@@ -1,13 +1,12 @@
 // The screen and palette model: the mode set, palette attributes, putting pictures, the DAC port.
 #include "graphics/screen.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <optional>
 
 #include "graphics/default_palette.hpp"
 #include "runtime/errors.hpp"
+#include "runtime/numbers.hpp"
 
 namespace wander::graphics {
 
@@ -21,23 +20,15 @@ constexpr int RegisterCount = 256;
 // Bits 6-7 of each component byte and the whole top byte: a colour has none of them set.
 constexpr std::uint32_t ColourSpareBits = 0xFFC0C0C0u;
 
-// A picture position rounded to the nearest whole pixel, halves to even, as every position of
-// the game is rounded; nothing when it lies outside the signed 16-bit range that positions are
-// carried in.
+// A picture position rounded as every number of the game is rounded to an integer, halves to
+// even; nothing when the result would lie outside the signed 16-bit range positions are carried
+// in, where a picture can never fit.
 std::optional<int> RoundPosition(runtime::Single position) {
   double value = position;
-  if (!(value >= -32768.5 && value <= 32767.5)) {
+  if (!(value >= -32768.5 && value < 32767.5)) {
     return std::nullopt;
   }
-  double whole = std::floor(value);
-  double fraction = value - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) {
-    whole += 1.0;
-  }
-  if (whole > 32767.0) {
-    return std::nullopt;
-  }
-  return static_cast<int>(whole);
+  return runtime::RoundToInteger(value);
 }
 
 [[noreturn]] void FailPutImage() {
