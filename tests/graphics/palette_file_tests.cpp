@@ -57,7 +57,10 @@ class PaletteFileTest : public ::testing::Test {
 
   std::optional<int> Load(const std::string& text) {
     run.platform.drive.Put("COLORS.PAL", text);
-    return ErrorNumberOf([&] { LoadPalette(run.machine, screen); });
+    std::optional<int> error = ErrorNumberOf([&] { LoadPalette(run.machine, screen); });
+    // A failure leaves channel 1 open; the failure report closes every channel, and so does this.
+    run.machine.channels.CloseAll();
+    return error;
   }
 
   MemoryMachine run;
