@@ -84,15 +84,6 @@ int HostProblem(const std::string& message) {
 
 int Play(const Options& options) {
   platform::HostOptions host;
-  std::string driveC = options.driveC.empty() ? WANDER_DEFAULT_DRIVE_C : options.driveC;
-  if (driveC.empty()) {
-    return HostProblem("no drive C folder is given; name one with --drive-c DIR");
-  }
-  std::error_code status;
-  if (!std::filesystem::is_directory(driveC, status)) {
-    return HostProblem("the drive C folder \"" + driveC + "\" does not exist or is no folder");
-  }
-  host.driveRoot = driveC;
   if (!options.clock.empty()) {
     host.fixedClock = ParseClock(options.clock);
     if (!host.fixedClock) {
@@ -107,6 +98,15 @@ int Play(const Options& options) {
     }
     host.scriptedKeys = std::move(*keys);
   }
+  std::string driveC = options.driveC.empty() ? WANDER_DEFAULT_DRIVE_C : options.driveC;
+  if (driveC.empty()) {
+    return HostProblem("no drive C folder is given; name one with --drive-c DIR");
+  }
+  std::error_code status;
+  if (!std::filesystem::is_directory(driveC, status)) {
+    return HostProblem("the drive C folder \"" + driveC + "\" does not exist or is no folder");
+  }
+  host.driveRoot = driveC;
 
   std::unique_ptr<platform::Platform> backend =
       options.headless ? MakeHeadlessPlatform(std::move(host))

@@ -46,7 +46,7 @@ TEST_P(PortalOptions, TheOptionPlacesTheHeroOnTheDestination) {
   EXPECT_EQ(run.state.currentMap, "other");
   EXPECT_EQ(run.state.heroRow, c.expectedRow);
   EXPECT_EQ(run.state.heroCol, c.expectedCol);
-  EXPECT_EQ(CellAttribute(run.video, 0, 0), 30) << "the destination is drawn";
+  EXPECT_EQ(CellAttribute(run.video, 11, 19), 30) << "the destination is drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(

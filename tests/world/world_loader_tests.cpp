@@ -95,7 +95,8 @@ TEST_F(WorldLoaders, MapFailuresEndTheRunWithTheirReport) {
 }
 
 TEST_F(WorldLoaders, ANameWithADotIsOpenedWithItsOwnExtension) {
-  world.WriteMap("cave.dat", 5);
+  world.WriteMap("cave", 5);
+  std::filesystem::rename(world.GameFolder() / "maps/cave.map", world.GameFolder() / "maps/cave.dat");
   world.WritePortals("//grass\n7\n8\ncave.dat\n\n\\\\\n//CAVE.DAT\n\\\\\n");
   GameRun run = RunGame(world.DriveC(), "up");
   ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
