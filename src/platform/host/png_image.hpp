@@ -15,8 +15,8 @@ namespace wander::platform {
 struct IndexedImage {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;        // width x height indices, top row first
-  std::vector<std::uint8_t> paletteRgb;    // red, green, blue per entry, 8 bits each
+  std::vector<std::uint8_t> pixels;      // width x height indices, top row first
+  std::vector<std::uint8_t> paletteRgb;  // red, green, blue per entry, 8 bits each
 };
 
 // A 6-bit DAC component as the screen shows it in 8 bits: (c << 2) | (c >> 4).
