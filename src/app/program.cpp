@@ -9,16 +9,13 @@
 #include <string>
 
 #include "app/backends.hpp"
+#include "app/default_drive.hpp"
 #include "app/session.hpp"
 #include "app/state_file.hpp"
 #include "graphics/text_console.hpp"
 #include "platform/host/key_names.hpp"
 #include "platform/host/png_image.hpp"
 #include "runtime/machine.hpp"
-
-#ifndef WANDER_DEFAULT_DRIVE_C
-#define WANDER_DEFAULT_DRIVE_C ""
-#endif
 
 namespace wander::app {
 
@@ -28,6 +25,7 @@ namespace {
 constexpr int HostProblemStatus = 2;
 
 struct Options {
+  std::filesystem::path programFile;
   std::string driveC;
   bool headless = false;
   std::string keys;
@@ -98,9 +96,14 @@ int Play(const Options& options) {
     }
     host.scriptedKeys = std::move(*keys);
   }
-  std::string driveC = options.driveC.empty() ? WANDER_DEFAULT_DRIVE_C : options.driveC;
+  std::string driveC = options.driveC;
   if (driveC.empty()) {
-    return HostProblem("no drive C folder is given; name one with --drive-c DIR");
+    std::string problem;
+    auto bundled = DefaultDriveC(options.programFile, problem);
+    if (!bundled) {
+      return HostProblem(problem);
+    }
+    driveC = bundled->string();
   }
   std::error_code status;
   if (!std::filesystem::is_directory(driveC, status)) {
@@ -167,6 +170,11 @@ int Main(int argc, char** argv) {
   app.add_flag("--square-pixels", options.window.squarePixels,
                "Window: show square pixels (320x200) instead of the 4:3 shape of the monitors of "
                "the time");
+  std::error_code ignored;
+  options.programFile = std::filesystem::read_symlink("/proc/self/exe", ignored);
+  if (options.programFile.empty() && argc > 0) {
+    options.programFile = std::filesystem::absolute(argv[0], ignored);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -1,0 +1,19 @@
+// Where drive C is when no --drive-c is given: the bundled world, in the build tree or installed.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace wander::app {
+
+// The drive C folder of the bundled world. An installed world (share/wander/drive_c beside the
+// program's bin folder) is copied once into the user's data folder ($XDG_DATA_HOME/wander/drive_c,
+// by default ~/.local/share/wander/drive_c), because the game writes "tile.lst" at every start
+// and the install folder may not be writable; the copy keeps the files' modification times, which
+// give the tile numbers. Otherwise the world of the build tree. nullopt (and problem set) when
+// there is none or the copy cannot be made.
+std::optional<std::filesystem::path> DefaultDriveC(const std::filesystem::path& programFile,
+                                                   std::string& problem);
+
+}  // namespace wander::app
