@@ -18,6 +18,9 @@ class DosDrive {
   // found", "Permission denied", "Path/File access error" or "File not found"; each failure
   // names the given operation.
   std::unique_ptr<platform::ByteSource> OpenForReading(const Text& name, Operation operation);
+  // Opens an already resolved path for reading only, with the failures of OpenForReading after
+  // the name rules. Drive C is the only drive: a path on any other fails with "Path not found".
+  std::unique_ptr<platform::ByteSource> OpenPath(const DosPath& path, Operation operation);
 
   // The current folder of drive C; the root at first.
   const DosPath& CurrentFolder() const { return currentFolder_; }

@@ -1,9 +1,11 @@
 // Resolution of DOS file names onto drive C: the name rules and their failures.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/drive_files.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/text.hpp"
 
 namespace wander::runtime {
@@ -13,15 +15,37 @@ struct DosPath {
   char drive = 'C';
   platform::DosComponents components;
 
-  // The name as DOS writes it, as "C:\GD\WANDER\TILE.LST".
+  // The name as DOS writes it, as "C:\GD\WANDER\TILE.LST"; the root is "C:\".
   std::string ToString() const;
   bool operator==(const DosPath&) const = default;
 };
 
-// Resolves name against the current folder of drive C, by the rules: drive letter, "\" or "/",
-// case folded, "." and "..", eight characters before the dot (a dot inserted before a ninth),
-// three after it. Fails with "Bad file name or number" (empty name) or "Bad file name".
-// The current folder is a resolved path of drive C.
-DosPath ResolveDosName(const Text& name, const DosPath& currentFolder);
+// The longest resolved name, drive and colon included.
+constexpr std::size_t MaxResolvedNameLength = 129;
+
+// The outcome of resolving a name without failing: the path, or the number it fails with.
+struct DosNameOutcome {
+  std::optional<DosPath> path;
+  ErrorNumber failure = ErrorNumber::BadFileName;  // meaningful only when path is empty
+};
+
+// How a name's last component may be written.
+enum class LastComponent {
+  Plain,      // a file name: "*" and "?" break the rules
+  Wildcards,  // a pattern of a folder listing: "*" and "?" are allowed
+};
+
+// Resolves name by the rules: drive letter and colon, "\" or "/", case folded, "." and "..",
+// eight characters before the dot (a dot inserted before a ninth), three after it. A name
+// without a leading separator is taken relative to currentFolder when it lies on the same drive,
+// relative to the root of its drive otherwise. Empty separators are skipped and a trailing dot
+// is dropped ("TILE." is "TILE"). Never fails: the failure is in the outcome.
+DosNameOutcome ParseDosName(const Text& name, const DosPath& currentFolder,
+                            LastComponent last = LastComponent::Plain);
+
+// ParseDosName for a file name, failing with "Bad file name or number" (empty name) or "Bad
+// file name", naming the given operation.
+DosPath ResolveDosName(const Text& name, const DosPath& currentFolder,
+                       Operation operation = Operation::OpenForInput);
 
 }  // namespace wander::runtime

@@ -7,15 +7,20 @@
 
 namespace wander::platform {
 
-// Drive C backed by a host folder. Each DOS component is matched case-insensitively against the
-// host entries of its folder; host names that are not valid 8.3 names are invisible. No DOS
-// path can reach a host file outside the root folder.
+// Drive C backed by a host folder. Each DOS component is matched case-insensitively (ASCII
+// letters only) against the host entries of its folder; host names that are not valid 8.3
+// names, and entries that are neither regular files nor folders, are invisible. When several
+// host names match one DOS name ("Grass.grh" and "GRASS.GRH"), the byte-wise smallest host name
+// is the one seen, by lookups and listings alike. No DOS path can reach a host file outside the
+// root folder: a symbolic link is followed only when its target lies inside the root.
 class HostDriveFiles final : public DriveFiles {
  public:
   explicit HostDriveFiles(std::filesystem::path root);
 
   OpenOutcome OpenForReading(const DosComponents& path) override;
+  // Names upper-cased, sorted by name.
   std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) override;
+  // Replaces the host file the name matches, or creates one named exactly as the DOS name.
   bool WriteFile(const DosComponents& path, std::string_view bytes) override;
 
   const std::filesystem::path& Root() const { return root_; }
@@ -23,5 +28,10 @@ class HostDriveFiles final : public DriveFiles {
  private:
   std::filesystem::path root_;
 };
+
+// Whether a host name is a valid 8.3 name that the name rules leave unchanged: one to eight
+// bytes, optionally a dot and one to three bytes; no blank, control byte, wildcard, separator
+// or any of "\"+,:;<=>[]|".
+bool IsVisibleDosName(std::string_view hostName);
 
 }  // namespace wander::platform

@@ -1,0 +1,41 @@
+// Drive C as the game sees it: its current folder, and opening files by DOS names.
+#include "runtime/dos_drive.hpp"
+
+namespace wander::runtime {
+
+namespace {
+
+ErrorNumber RefusalError(platform::OpenRefusal refusal) {
+  switch (refusal) {
+    case platform::OpenRefusal::PathNotFound:
+      return ErrorNumber::PathNotFound;
+    case platform::OpenRefusal::AccessDenied:
+      return ErrorNumber::PathFileAccessError;
+    case platform::OpenRefusal::SharingViolation:
+      return ErrorNumber::PermissionDenied;
+    case platform::OpenRefusal::None:
+    case platform::OpenRefusal::FileNotFound:
+      break;
+  }
+  return ErrorNumber::FileNotFound;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::ByteSource> DosDrive::OpenForReading(const Text& name,
+                                                               Operation operation) {
+  return OpenPath(ResolveDosName(name, currentFolder_, operation), operation);
+}
+
+std::unique_ptr<platform::ByteSource> DosDrive::OpenPath(const DosPath& path, Operation operation) {
+  if (path.drive != currentFolder_.drive) {
+    RaiseError(ErrorNumber::PathNotFound, operation);
+  }
+  platform::OpenOutcome outcome = files_.OpenForReading(path.components);
+  if (outcome.source == nullptr) {
+    RaiseError(RefusalError(outcome.refusal), operation);
+  }
+  return std::move(outcome.source);
+}
+
+}  // namespace wander::runtime

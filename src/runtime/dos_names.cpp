@@ -1,0 +1,160 @@
+// Resolution of DOS file names onto drive C: the name rules and their failures.
+#include "runtime/dos_names.hpp"
+
+#include <string_view>
+
+namespace wander::runtime {
+
+namespace {
+
+constexpr std::size_t MaxBaseLength = 8;
+constexpr std::size_t MaxExtensionLength = 3;
+
+bool IsSeparator(char byte) {
+  return byte == '\\' || byte == '/';
+}
+
+bool IsLetter(char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+char UpperCaseByte(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
+// Bytes that no DOS name may hold; a drive colon has been taken off before this is asked.
+bool IsForbidden(char byte) {
+  return static_cast<unsigned char>(byte) < 0x20 || byte == '"' ||
+         std::string_view("+,:;<=>[]|").find(byte) != std::string_view::npos;
+}
+
+bool IsWildcard(char byte) {
+  return byte == '*' || byte == '?';
+}
+
+// The 8.3 form of one component other than "." and "..", upper-cased; nullopt when it breaks
+// the rules. A ninth character before any dot gets a dot in front of it, and characters beyond
+// the third after the dot are dropped, but every byte is still checked.
+std::optional<std::string> ShapeComponent(std::string_view raw, bool wildcardsAllowed) {
+  if (raw.front() == '.') {
+    return std::nullopt;
+  }
+  std::string shaped;
+  bool dotSeen = false;
+  std::size_t baseLength = 0;
+  std::size_t extensionLength = 0;
+  for (char byte : raw) {
+    if (IsForbidden(byte) || (IsWildcard(byte) && !wildcardsAllowed)) {
+      return std::nullopt;
+    }
+    if (byte == '.') {
+      if (dotSeen) {
+        return std::nullopt;
+      }
+      dotSeen = true;
+      shaped += '.';
+      continue;
+    }
+    if (!dotSeen && baseLength == MaxBaseLength) {
+      dotSeen = true;
+      shaped += '.';
+    }
+    if (!dotSeen) {
+      ++baseLength;
+      shaped += UpperCaseByte(byte);
+      continue;
+    }
+    if (extensionLength < MaxExtensionLength) {
+      shaped += UpperCaseByte(byte);
+    }
+    ++extensionLength;
+  }
+  // A dot with nothing after it names the file without an extension.
+  if (shaped.back() == '.') {
+    shaped.pop_back();
+  }
+  return shaped;
+}
+
+DosNameOutcome Failure(ErrorNumber number) {
+  return {std::nullopt, number};
+}
+
+}  // namespace
+
+std::string DosPath::ToString() const {
+  std::string text{drive, ':'};
+  if (components.empty()) {
+    return text + '\\';
+  }
+  for (const std::string& component : components) {
+    text += '\\';
+    text += component;
+  }
+  return text;
+}
+
+DosNameOutcome ParseDosName(const Text& name, const DosPath& currentFolder, LastComponent last) {
+  if (name.empty()) {
+    return Failure(ErrorNumber::BadFileNameOrNumber);
+  }
+  std::string_view rest = name;
+  DosPath path;
+  path.drive = currentFolder.drive;
+  if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
+    path.drive = UpperCaseByte(rest[0]);
+    rest.remove_prefix(2);
+  }
+  // Only drive C keeps a current folder; every other drive is at its root.
+  if ((rest.empty() || !IsSeparator(rest.front())) && path.drive == currentFolder.drive) {
+    path.components = currentFolder.components;
+  }
+
+  // The components as written, empty ones (doubled or trailing separators) skipped.
+  std::vector<std::string_view> written;
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) {
+      ++end;
+    }
+    if (end > 0) {
+      written.push_back(rest.substr(0, end));
+    }
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
+  }
+
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    std::string_view raw = written[i];
+    if (raw == ".") {
+      continue;
+    }
+    if (raw == "..") {
+      if (path.components.empty()) {
+        return Failure(ErrorNumber::BadFileName);
+      }
+      path.components.pop_back();
+      continue;
+    }
+    bool isLast = i + 1 == written.size();
+    std::optional<std::string> shaped =
+        ShapeComponent(raw, !isLast || last == LastComponent::Wildcards);
+    if (!shaped) {
+      return Failure(ErrorNumber::BadFileName);
+    }
+    path.components.push_back(std::move(*shaped));
+  }
+  if (path.ToString().size() > MaxResolvedNameLength) {
+    return Failure(ErrorNumber::BadFileName);
+  }
+  return {std::move(path)};
+}
+
+DosPath ResolveDosName(const Text& name, const DosPath& currentFolder, Operation operation) {
+  DosNameOutcome outcome = ParseDosName(name, currentFolder);
+  if (!outcome.path) {
+    RaiseError(outcome.failure, operation);
+  }
+  return std::move(*outcome.path);
+}
+
+}  // namespace wander::runtime

@@ -1,0 +1,302 @@
+// Numbered input channels over text files: fields, numbers, lines and the end test.
+#include "runtime/input_channels.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "runtime/errors.hpp"
+
+namespace wander::runtime {
+
+struct InputChannels::Channel {
+  std::unique_ptr<platform::ByteSource> source;
+  std::string name;  // the resolved name, as "C:\GD\WANDER\TILE.LST"
+  std::array<std::uint8_t, ChannelBufferSize> buffer{};
+  std::size_t count = 0;     // bytes the buffer holds
+  std::size_t position = 0;  // the next byte to take from the buffer
+  // Set at open; cleared for good by the physical end of the file or a Ctrl-Z.
+  bool dataLeft = true;
+};
+
+namespace {
+
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+constexpr char Nul = '\0';
+constexpr std::uint8_t CtrlZ = 0x1A;
+
+// One read operation on one channel: the character source and the pieces the readers share.
+class Reader {
+ public:
+  Reader(InputChannels::Channel& channel, Operation operation)
+      : channel_(channel), operation_(operation) {}
+
+  // The next character; nothing at the physical end or at a Ctrl-Z, which stays unread.
+  std::optional<char> Next() {
+    InputChannels::Channel& c = channel_;
+    if (!c.dataLeft) {
+      return std::nullopt;
+    }
+    if (c.position == c.count) {
+      platform::ReadResult result = c.source->Read(c.buffer);
+      if (result.status == platform::ReadStatus::SharingViolation) {
+        RaiseError(ErrorNumber::PermissionDenied, operation_);
+      }
+      if (result.status == platform::ReadStatus::AccessDenied) {
+        RaiseError(ErrorNumber::PathFileAccessError, operation_);
+      }
+      c.count = std::min(result.count, c.buffer.size());
+      c.position = 0;
+      if (c.count == 0) {
+        c.dataLeft = false;
+        return std::nullopt;
+      }
+    }
+    std::uint8_t byte = c.buffer[c.position];
+    if (byte == CtrlZ) {
+      c.dataLeft = false;
+      return std::nullopt;
+    }
+    ++c.position;
+    return static_cast<char>(byte);
+  }
+
+  // Puts the character just read back, so that Next yields it again. Only right after a Next
+  // that gave a character: that character is still in the buffer, just before the position.
+  void PutBack() { --channel_.position; }
+
+  // The first character that is not a space; a read that finds none fails.
+  char FirstAfterSpaces() {
+    std::optional<char> c = Next();
+    while (c == ' ') {
+      c = Next();
+    }
+    if (!c) {
+      RaiseError(ErrorNumber::InputPastEndOfFile, operation_);
+    }
+    return *c;
+  }
+
+  // After a CR that ends an item: an LF right behind it belongs to the line end.
+  void ConsumeLineFeed() {
+    std::optional<char> c = Next();
+    if (c && *c != LineFeed) {
+      PutBack();
+    }
+  }
+
+  // After a closing quote or an ending space: spaces, then a comma or a line end belong to the
+  // item; any other character is left for the next read.
+  void FinishAfterSpaces() {
+    std::optional<char> c = Next();
+    while (c == ' ') {
+      c = Next();
+    }
+    if (!c || *c == ',') {
+      return;
+    }
+    if (*c == CarriageReturn) {
+      ConsumeLineFeed();
+      return;
+    }
+    PutBack();
+  }
+
+  // Adds a byte to the text of the item. Texts end at MaxTextLength bytes: the item fails as
+  // joining one more piece to its text would, before memory grows any further.
+  void Take(Text& text, char byte) const {
+    if (text.size() >= MaxTextLength) {
+      RaiseError(ErrorNumber::IllegalFunctionCall, operation_);
+    }
+    text += byte;
+  }
+
+ private:
+  InputChannels::Channel& channel_;
+  Operation operation_;
+};
+
+// The content up to the closing quote, commas and line ends included.
+Text QuotedField(Reader& reader) {
+  Text content;
+  for (std::optional<char> c = reader.Next(); c; c = reader.Next()) {
+    if (*c == '"') {
+      reader.FinishAfterSpaces();
+      return content;
+    }
+    if (*c != Nul) {
+      reader.Take(content, *c);
+    }
+  }
+  return content;
+}
+
+// Leading tabs and spaces and trailing spaces go; trailing tabs stay.
+Text TrimField(const Text& taken) {
+  std::size_t start = taken.find_first_not_of(" \t");
+  if (start == Text::npos) {
+    return {};
+  }
+  std::size_t end = taken.find_last_not_of(' ');
+  return taken.substr(start, end + 1 - start);
+}
+
+Text UnquotedField(Reader& reader, char first) {
+  Text taken;
+  bool afterLineFeed = false;
+  for (std::optional<char> c = first; c; c = reader.Next()) {
+    switch (*c) {
+      case ',':
+        return TrimField(taken);
+      case CarriageReturn:
+        // A CR behind LFs is a stray of a reversed line end, not an end of its own.
+        if (afterLineFeed) {
+          afterLineFeed = false;
+          continue;
+        }
+        reader.ConsumeLineFeed();
+        return TrimField(taken);
+      case LineFeed:
+        afterLineFeed = true;
+        continue;
+      case Nul:
+        continue;
+      default:
+        reader.Take(taken, *c);
+        afterLineFeed = false;
+    }
+  }
+  return TrimField(taken);
+}
+
+// The text of a number: up to a space, a comma or a line end; LFs stay in it.
+Text NumberText(Reader& reader, char first) {
+  Text taken;
+  bool afterLineFeed = false;
+  for (std::optional<char> c = first; c; c = reader.Next()) {
+    switch (*c) {
+      case ' ':
+        reader.FinishAfterSpaces();
+        return taken;
+      case ',':
+        return taken;
+      case CarriageReturn:
+        if (afterLineFeed) {
+          afterLineFeed = false;
+          continue;
+        }
+        reader.ConsumeLineFeed();
+        return taken;
+      case LineFeed:
+        reader.Take(taken, *c);
+        afterLineFeed = true;
+        continue;
+      case Nul:
+        continue;
+      default:
+        reader.Take(taken, *c);
+        afterLineFeed = false;
+    }
+  }
+  return taken;
+}
+
+}  // namespace
+
+InputChannels::InputChannels(DosDrive& drive) : drive_(drive) {
+}
+
+InputChannels::~InputChannels() = default;
+
+void InputChannels::OpenForInput(const Text& name, int channel) {
+  DosPath path = ResolveDosName(name, drive_.CurrentFolder(), Operation::OpenForInput);
+  CheckFree(channel, Operation::OpenForInput);
+  auto opened = std::make_unique<Channel>();
+  opened->source = drive_.OpenPath(path, Operation::OpenForInput);
+  opened->name = path.ToString();
+  channels_[channel] = std::move(opened);
+}
+
+void InputChannels::OpenSource(std::unique_ptr<platform::ByteSource> source, int channel) {
+  CheckFree(channel, Operation::OpenForInput);
+  auto opened = std::make_unique<Channel>();
+  opened->source = std::move(source);
+  channels_[channel] = std::move(opened);
+}
+
+Text InputChannels::ReadField(int channel) {
+  Reader reader(OpenChannel(channel, Operation::ReadField), Operation::ReadField);
+  char first = reader.FirstAfterSpaces();
+  if (first == '"') {
+    return QuotedField(reader);
+  }
+  return UnquotedField(reader, first);
+}
+
+Single InputChannels::ReadNumber(int channel) {
+  Reader reader(OpenChannel(channel, Operation::ReadNumber), Operation::ReadNumber);
+  Text text = NumberText(reader, reader.FirstAfterSpaces());
+  return StoreNumber(NumericValue(text));
+}
+
+Text InputChannels::ReadLine(int channel) {
+  Reader reader(OpenChannel(channel, Operation::ReadLine), Operation::ReadLine);
+  std::optional<char> c = reader.Next();
+  if (!c) {
+    RaiseError(ErrorNumber::InputPastEndOfFile, Operation::ReadLine);
+  }
+  Text line;
+  bool afterLineFeed = false;
+  for (; c; c = reader.Next()) {
+    if (*c == CarriageReturn && !afterLineFeed) {
+      reader.ConsumeLineFeed();
+      return line;
+    }
+    if (*c == Nul) {
+      continue;
+    }
+    reader.Take(line, *c);
+    afterLineFeed = *c == LineFeed;
+  }
+  return line;
+}
+
+std::int16_t InputChannels::AtEndOfFile(int channel) {
+  Reader reader(OpenChannel(channel, Operation::AtEndOfFile), Operation::AtEndOfFile);
+  if (!reader.Next()) {
+    return -1;
+  }
+  reader.PutBack();
+  return 0;
+}
+
+void InputChannels::CloseChannel(int channel) {
+  if (channel < 1 || channel > MaxChannel) {
+    return;
+  }
+  channels_[channel].reset();
+}
+
+void InputChannels::CloseAll() {
+  for (std::unique_ptr<Channel>& channel : channels_) {
+    channel.reset();
+  }
+}
+
+InputChannels::Channel& InputChannels::OpenChannel(int channel, Operation operation) {
+  if (channel < 1 || channel > MaxChannel || channels_[channel] == nullptr) {
+    RaiseError(ErrorNumber::BadFileNameOrNumber, operation);
+  }
+  return *channels_[channel];
+}
+
+void InputChannels::CheckFree(int channel, Operation operation) const {
+  if (channel < 1 || channel > MaxChannel) {
+    RaiseError(ErrorNumber::BadFileNameOrNumber, operation);
+  }
+  if (channels_[channel] != nullptr) {
+    RaiseError(ErrorNumber::FileAlreadyOpen, operation);
+  }
+}
+
+}  // namespace wander::runtime
