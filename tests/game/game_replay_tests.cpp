@@ -1,6 +1,8 @@
 // Replays of scripted keys on small fixture worlds: start-up, movement, blocking, lighting.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/game_run.hpp"
 
 namespace wander::testing {
@@ -73,6 +75,8 @@ struct EdgeCase {
   int facing;
 };
 
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.keys; }
+
 class GameEdges : public GameReplay, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(GameEdges, AStepOffTheEdgeLeavesTheHeroOnTheEdgeFacingTheKey) {
@@ -96,6 +100,8 @@ struct BlockingCase {
   const char* tile;
   float expectedRow;
 };
+
+std::ostream& operator<<(std::ostream& out, const BlockingCase& c) { return out << c.tile; }
 
 class GameBlocking : public GameReplay, public ::testing::WithParamInterface<BlockingCase> {};
 
@@ -123,6 +129,8 @@ struct LightingCase {
   int red2, green2, blue2;
   int red10, green10, blue10;
 };
+
+std::ostream& operator<<(std::ostream& out, const LightingCase& c) { return out << c.clock; }
 
 class GameLighting : public GameReplay, public ::testing::WithParamInterface<LightingCase> {};
 

@@ -1,6 +1,8 @@
 // Replays through portals: options, chains, edges and portals on blocking cells.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/game_run.hpp"
 
 namespace wander::testing {
@@ -35,6 +37,10 @@ struct OptionCase {
   float expectedRow;
   float expectedCol;
 };
+
+std::ostream& operator<<(std::ostream& out, const OptionCase& c) {
+  return out << c.keys << " onto (" << c.row << ", " << c.col << ") with \"" << c.option << "\"";
+}
 
 class PortalOptions : public PortalReplay, public ::testing::WithParamInterface<OptionCase> {};
 

@@ -1,6 +1,8 @@
 // The loaders on their edge cases, through whole runs: map lines, portal sections, the tile list.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/game_run.hpp"
 
 namespace wander::testing {
@@ -32,6 +34,8 @@ struct MapLineCase {
   const char* line;
   int tile;
 };
+
+std::ostream& operator<<(std::ostream& out, const MapLineCase& c) { return out << c.line; }
 
 class MapLines : public WorldLoaders, public ::testing::WithParamInterface<MapLineCase> {};
 
@@ -108,6 +112,8 @@ struct HeaderCase {
   const char* portalFile;
   bool finds;  // whether the record at (7, 8) leading to "other" is found
 };
+
+std::ostream& operator<<(std::ostream& out, const HeaderCase& c) { return out << c.portalFile; }
 
 class PortalHeaders : public WorldLoaders, public ::testing::WithParamInterface<HeaderCase> {};
 
