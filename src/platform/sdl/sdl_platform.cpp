@@ -1,0 +1,285 @@
+// The window backend: the window's events turned into keystrokes, presents and host actions.
+#include "platform/sdl/sdl_platform.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <system_error>
+
+#include "platform/sdl/sdl_keys.hpp"
+#include "platform/sdl/sdl_screenshot.hpp"
+#include "platform/sdl/sdl_video.hpp"
+#include "platform/sdl/terminal_key.hpp"
+
+namespace wander::platform {
+
+namespace {
+
+constexpr const char* WindowTitle = "Wander";
+
+std::filesystem::path CurrentFolder() {
+  std::error_code status;
+  std::filesystem::path folder = std::filesystem::current_path(status);
+  return status ? std::filesystem::path(".") : folder;
+}
+
+// The host's reason on one line, with what to do about it.
+void ReportNoWindow(std::string reason) {
+  for (char& c : reason) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    }
+  }
+  if (reason.empty()) {
+    reason = "no display";
+  }
+  std::fprintf(stderr,
+               "wander: cannot open a window: %s (run with --headless to play without one)\n",
+               reason.c_str());
+}
+
+}  // namespace
+
+struct SdlPlatform::State {
+  explicit State(WindowOptions windowOptions) : options(std::move(windowOptions)), video(options) {
+    if (options.screenshotFolder.empty()) {
+      options.screenshotFolder = CurrentFolder();
+    }
+  }
+
+  // Handles one event of the window; returns the keystroke it gives the game, if any. Host
+  // keys act here and give none.
+  std::optional<Keystroke> Handle(const SDL_Event& event);
+  // Handles every event already waiting, queueing their keystrokes; never waits.
+  void DrainEvents();
+  // Draws the screen unless the window already shows exactly this memory.
+  void PresentIfChanged();
+  void PresentNow();
+  void TakeScreenshot();
+
+  WindowOptions options;
+  sdl::SdlVideo video;
+  const VideoMemory* memory = nullptr;
+  std::deque<Keystroke> keys;
+  bool sdlStarted = false;
+  bool quitRequested = false;  // the window was closed, or the terminal interrupted
+  bool repaintNeeded = false;  // the window lost its picture (exposed, resized, device reset)
+  bool shownValid = false;
+  VideoMemory shown;  // what the window shows, for telling whether a present is needed
+};
+
+std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quitRequested = true;
+      return std::nullopt;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        quitRequested = true;
+      } else {
+        repaintNeeded = true;
+      }
+      return std::nullopt;
+    case SDL_RENDER_DEVICE_RESET:
+      video.ForgetTextures();
+      repaintNeeded = true;
+      return std::nullopt;
+    case SDL_RENDER_TARGETS_RESET:
+      repaintNeeded = true;
+      return std::nullopt;
+    case SDL_KEYDOWN:
+      break;
+    default:
+      return std::nullopt;
+  }
+  int scancode = event.key.keysym.scancode;
+  sdl::KeyModifiers modifiers = sdl::ModifiersFromSdl(event.key.keysym.mod);
+  sdl::HostKey hostKey = sdl::HostKeyOf(scancode, modifiers);
+  if (hostKey == sdl::HostKey::None) {
+    return sdl::TranslateKey(scancode, modifiers);
+  }
+  // Holding a host key down must not toggle or photograph again with every repeat.
+  if (event.key.repeat != 0) {
+    return std::nullopt;
+  }
+  if (hostKey == sdl::HostKey::ToggleFullscreen) {
+    video.ToggleFullscreen();
+    repaintNeeded = true;
+  } else {
+    TakeScreenshot();
+  }
+  return std::nullopt;
+}
+
+void SdlPlatform::State::DrainEvents() {
+  if (!video.IsOpen()) {
+    return;
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (auto keystroke = Handle(event)) {
+      keys.push_back(*keystroke);
+    }
+  }
+}
+
+void SdlPlatform::State::PresentIfChanged() {
+  if (!video.IsOpen() || memory == nullptr) {
+    return;
+  }
+  if (shownValid && !repaintNeeded && shown.frameBuffer == memory->frameBuffer &&
+      shown.dacRegisters == memory->dacRegisters) {
+    return;
+  }
+  PresentNow();
+}
+
+void SdlPlatform::State::PresentNow() {
+  if (!video.IsOpen() || memory == nullptr) {
+    return;
+  }
+  shown = *memory;
+  shownValid = true;
+  repaintNeeded = false;
+  video.Present(*memory);
+}
+
+// Standard output belongs to the game's console, so the path goes to standard error.
+void SdlPlatform::State::TakeScreenshot() {
+  if (memory == nullptr) {
+    return;
+  }
+  std::string error;
+  auto file =
+      sdl::WriteScreenshot(*memory, options.screenshotFolder, sdl::ScreenshotStamp(), error);
+  if (!file) {
+    std::fprintf(stderr, "wander: no screenshot: %s\n", error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "wander: screenshot %s\n", file->c_str());
+}
+
+SdlPlatform::SdlPlatform(HostOptions host, WindowOptions window)
+    : HostPlatform(std::move(host)), state_(std::make_unique<State>(std::move(window))) {
+}
+
+SdlPlatform::~SdlPlatform() {
+  state_->video.Close();
+  if (state_->sdlStarted) {
+    SDL_Quit();
+  }
+}
+
+std::optional<Keystroke> SdlPlatform::TakeKeystroke() {
+  state_->DrainEvents();
+  if (auto scripted = TakeScriptedKey()) {
+    return scripted;
+  }
+  if (state_->keys.empty()) {
+    return std::nullopt;
+  }
+  Keystroke keystroke = state_->keys.front();
+  state_->keys.pop_front();
+  return keystroke;
+}
+
+bool SdlPlatform::WaitForKeystroke() {
+  State& state = *state_;
+  state.DrainEvents();
+  state.PresentIfChanged();
+  if (ScriptedKeysLeft() || !state.keys.empty()) {
+    return true;
+  }
+  if (state.quitRequested || !state.video.IsOpen()) {
+    return false;
+  }
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) {
+      return false;  // The event queue itself failed: no key can come any more.
+    }
+    if (auto keystroke = state.Handle(event)) {
+      state.keys.push_back(*keystroke);
+    }
+    state.DrainEvents();
+    if (!state.keys.empty()) {
+      return true;
+    }
+    if (state.quitRequested) {
+      return false;
+    }
+    if (state.repaintNeeded) {
+      state.PresentNow();
+    }
+  }
+}
+
+void SdlPlatform::WaitForAnyKey() {
+  State& state = *state_;
+  DiscardScriptedKeys();
+  if (!state.video.IsOpen()) {
+    state.keys.clear();
+    sdl::WaitForTerminalKey();
+    return;
+  }
+  state.DrainEvents();
+  state.keys.clear();
+  state.PresentNow();
+  while (!state.quitRequested) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) {
+      return;
+    }
+    // A key held since before the prompt repeats; only a new press answers it.
+    bool freshPress = event.type == SDL_KEYDOWN && event.key.repeat == 0;
+    if (state.Handle(event) && freshPress) {
+      return;
+    }
+    if (state.repaintNeeded) {
+      state.PresentNow();
+    }
+  }
+}
+
+bool SdlPlatform::EnterGraphicsMode(const VideoMemory& memory) {
+  State& state = *state_;
+  state.memory = &memory;
+  if (state.video.IsOpen()) {
+    return true;
+  }
+  // An idle game waiting for a key should not keep the desktop awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    ReportNoWindow(SDL_GetError());
+    SDL_Quit();
+    return false;
+  }
+  state.sdlStarted = true;
+  std::string error;
+  if (!state.video.Open(WindowTitle, error)) {
+    ReportNoWindow(error);
+    SDL_Quit();
+    state.sdlStarted = false;
+    return false;
+  }
+  state.quitRequested = false;
+  state.shownValid = false;
+  state.repaintNeeded = true;
+  return true;
+}
+
+void SdlPlatform::LeaveGraphicsMode() {
+  State& state = *state_;
+  state.video.Close();
+  state.memory = nullptr;
+  state.keys.clear();
+  state.shownValid = false;
+}
+
+bool SdlPlatform::DisplayShowsConsole() {
+  return state_->video.IsOpen();
+}
+
+}  // namespace wander::platform

@@ -1,0 +1,236 @@
+// The window's picture: the frame buffer through the DAC into a texture, scaled crisply.
+#include "platform/sdl/sdl_video.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/host/png_image.hpp"
+
+namespace wander::platform::sdl {
+
+namespace {
+
+// The picture's shape on screen: 320 x 240 is the 4:3 of the monitors the mode was made for,
+// whose pixels were 1.2 times as tall as wide.
+int ShapeHeight(bool squarePixels) {
+  return squarePixels ? ScreenHeight : 240;
+}
+
+// The smallest whole factor that enlarges from to at least to.
+int CeilingFactor(int to, int from) {
+  return std::max(1, (to + from - 1) / from);
+}
+
+constexpr double DesktopShare = 0.8;
+
+}  // namespace
+
+PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool squarePixels) {
+  const int shapeWidth = ScreenWidth;
+  const int shapeHeight = ShapeHeight(squarePixels);
+  PictureLayout layout;
+  int multiple = std::min(outputWidth / shapeWidth, outputHeight / shapeHeight);
+  if (multiple >= 1) {
+    layout.width = shapeWidth * multiple;
+    layout.height = shapeHeight * multiple;
+  } else if (outputWidth * shapeHeight <= outputHeight * shapeWidth) {
+    layout.width = outputWidth;
+    layout.height = std::max(1, outputWidth * shapeHeight / shapeWidth);
+  } else {
+    layout.width = std::max(1, outputHeight * shapeWidth / shapeHeight);
+    layout.height = outputHeight;
+  }
+  layout.x = (outputWidth - layout.width) / 2;
+  layout.y = (outputHeight - layout.height) / 2;
+  layout.prescaleX = CeilingFactor(layout.width, ScreenWidth);
+  layout.prescaleY = CeilingFactor(layout.height, ScreenHeight);
+  return layout;
+}
+
+int StartingScale(int scale, int desktopWidth, int desktopHeight, bool squarePixels) {
+  if (scale >= 1) {
+    return scale;
+  }
+  auto roomWidth = static_cast<int>(desktopWidth * DesktopShare);
+  auto roomHeight = static_cast<int>(desktopHeight * DesktopShare);
+  int multiple = std::min(roomWidth / ScreenWidth, roomHeight / ShapeHeight(squarePixels));
+  return std::max(1, multiple);
+}
+
+bool SdlVideo::Open(const char* title, std::string& error) {
+  if (IsOpen()) {
+    return true;
+  }
+  SDL_Rect desktop{0, 0, 1024, 768};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      desktop.w = mode.w;
+      desktop.h = mode.h;
+    }
+  }
+  int scale = StartingScale(options_.scale, desktop.w, desktop.h, options_.squarePixels);
+  int width = ScreenWidth * scale;
+  int height = ShapeHeight(options_.squarePixels) * scale;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  window_ =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (window_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, ScreenWidth / 2, ScreenHeight / 2);
+  // Presenting in step with the display's refresh avoids tearing; a renderer that cannot is
+  // taken as it is, since the picture is only presented when it changed.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
+  if (renderer_ == nullptr || !MakePictureTexture()) {
+    error = SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    maxTextureWidth_ = info.max_texture_width;
+    maxTextureHeight_ = info.max_texture_height;
+  }
+  SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  return true;
+}
+
+void SdlVideo::Close() {
+  ForgetTextures();
+  if (renderer_ != nullptr) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
+void SdlVideo::ForgetTextures() {
+  if (scaled_ != nullptr) {
+    SDL_DestroyTexture(scaled_);
+    scaled_ = nullptr;
+  }
+  if (picture_ != nullptr) {
+    SDL_DestroyTexture(picture_);
+    picture_ = nullptr;
+  }
+  scaledWidth_ = 0;
+  scaledHeight_ = 0;
+}
+
+bool SdlVideo::MakePictureTexture() {
+  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               ScreenWidth, ScreenHeight);
+  if (picture_ == nullptr) {
+    return false;
+  }
+  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+// The prescaled picture is a render target of whole multiples of 320 x 200; it is made again
+// only when the window's size calls for other factors.
+bool SdlVideo::FitScaledTexture(const PictureLayout& layout) {
+  if (SDL_RenderTargetSupported(renderer_) == SDL_FALSE) {
+    return false;
+  }
+  int factorX = layout.prescaleX;
+  int factorY = layout.prescaleY;
+  if (maxTextureWidth_ > 0) {
+    factorX = std::clamp(factorX, 1, std::max(1, maxTextureWidth_ / ScreenWidth));
+  }
+  if (maxTextureHeight_ > 0) {
+    factorY = std::clamp(factorY, 1, std::max(1, maxTextureHeight_ / ScreenHeight));
+  }
+  int width = ScreenWidth * factorX;
+  int height = ScreenHeight * factorY;
+  if (scaled_ != nullptr && width == scaledWidth_ && height == scaledHeight_) {
+    return true;
+  }
+  if (scaled_ != nullptr) {
+    SDL_DestroyTexture(scaled_);
+  }
+  scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                              height);
+  if (scaled_ == nullptr) {
+    scaledWidth_ = 0;
+    scaledHeight_ = 0;
+    return false;
+  }
+  SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+  scaledWidth_ = width;
+  scaledHeight_ = height;
+  return true;
+}
+
+void SdlVideo::Present(const VideoMemory& memory) {
+  if (renderer_ == nullptr) {
+    return;
+  }
+  if (picture_ == nullptr && !MakePictureTexture()) {
+    return;
+  }
+  std::uint32_t colours[256];
+  for (std::size_t n = 0; n < 256; ++n) {
+    std::uint32_t red = DacTo8Bit(memory.dacRegisters[n * 3]);
+    std::uint32_t green = DacTo8Bit(memory.dacRegisters[n * 3 + 1]);
+    std::uint32_t blue = DacTo8Bit(memory.dacRegisters[n * 3 + 2]);
+    colours[n] = 0xFF000000u | (red << 16) | (green << 8) | blue;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) {
+    return;
+  }
+  for (int y = 0; y < ScreenHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+    const std::uint8_t* source = memory.frameBuffer.data() + y * ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) {
+      row[x] = colours[source[x]];
+    }
+  }
+  SDL_UnlockTexture(picture_);
+
+  int outputWidth = 0;
+  int outputHeight = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0 || outputWidth < 1 ||
+      outputHeight < 1) {
+    return;  // A minimised window has nothing to draw on.
+  }
+  PictureLayout layout = LayoutPicture(outputWidth, outputHeight, options_.squarePixels);
+  SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
+  SDL_Texture* source = picture_;
+  if (FitScaledTexture(layout)) {
+    SDL_SetRenderTarget(renderer_, scaled_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    source = scaled_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, source, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlVideo::ToggleFullscreen() {
+  if (window_ == nullptr) {
+    return;
+  }
+  bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace wander::platform::sdl

@@ -1,0 +1,74 @@
+// The window and its picture: the 320 x 200 screen scaled crisply into the window.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace wander::platform::sdl {
+
+// Where the picture goes in a window's drawable area, and how it gets there: the 320 x 200
+// screen is first enlarged by whole factors (prescaleX, prescaleY) with nearest-neighbour
+// sampling, then that picture is fitted to width x height with linear filtering. All in pixels.
+struct PictureLayout {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int prescaleX = 1;
+  int prescaleY = 1;
+};
+
+// The layout for a drawable area of outputWidth x outputHeight pixels (each at least 1): the
+// largest whole multiple of 320 x 240 (320 x 200 with square pixels) that fits, centred, or a
+// smaller fit of the same shape when not even one fits. The prescale factors are the smallest
+// whole numbers whose enlargement is at least the picture's size.
+PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool squarePixels);
+
+// The starting window size factor: the given scale when it is 1 or more, else the largest whole
+// multiple of 320 x 240 (or 320 x 200) within 80% of a desktop of desktopWidth x desktopHeight,
+// at least 1.
+int StartingScale(int scale, int desktopWidth, int desktopHeight, bool squarePixels);
+
+// The window, its renderer and the textures the picture goes through.
+class SdlVideo {
+ public:
+  explicit SdlVideo(const WindowOptions& options) : options_(options) {}
+  ~SdlVideo() { Close(); }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  // Opens the window titled title; the video subsystem must be initialised. On failure
+  // returns false with error set to the host's reason, and nothing stays open.
+  bool Open(const char* title, std::string& error);
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+
+  // Draws memory into the window: every pixel through the 256 DAC registers, then scaled.
+  void Present(const VideoMemory& memory);
+  // Switches between a window and desktop full screen.
+  void ToggleFullscreen();
+  // Drops the textures after the renderer lost them; the next Present makes new ones.
+  void ForgetTextures();
+
+ private:
+  bool MakePictureTexture();
+  bool FitScaledTexture(const PictureLayout& layout);
+
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_ = nullptr;  // 320 x 200, streaming, sampled nearest
+  SDL_Texture* scaled_ = nullptr;   // the prescaled picture, a render target, sampled linearly
+  int scaledWidth_ = 0;
+  int scaledHeight_ = 0;
+  int maxTextureWidth_ = 0;  // 0: no limit known
+  int maxTextureHeight_ = 0;
+};
+
+}  // namespace wander::platform::sdl
