@@ -43,7 +43,8 @@ struct CommandLine {
 CommandLine SplitCommandLine(std::string_view line) {
   CommandLine parts;
   std::string rest(line);
-  // The redirection may stand anywhere: ">" and the word after it are taken out of the line.
+  // The redirection may stand anywhere: ">" and the name after it are taken out of the line.
+  // The name ends at a blank or at a "/", which starts a switch.
   if (std::size_t arrow = rest.find('>'); arrow != std::string::npos) {
     parts.redirected = true;
     std::size_t start = arrow + 1;
@@ -51,7 +52,7 @@ CommandLine SplitCommandLine(std::string_view line) {
       ++start;
     }
     std::size_t end = start;
-    while (end < rest.size() && !IsBlank(rest[end])) {
+    while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '/') {
       ++end;
     }
     parts.target = rest.substr(start, end - start);

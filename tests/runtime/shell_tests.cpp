@@ -61,6 +61,7 @@ TEST(RunShellCommand, ListsTileFilesIntoTheListingFile) {
       {"DIR C:\\GD\\WANDER\\TILES\\*.GRH /B /O:D > TILE.LST", ByAge},
       {"dir tiles\\*.grh/b/od>tile.lst", ByAge},
       {"dir /OD tiles\\*.grh >tile.lst", ByAge},
+      {"dir tiles\\*.grh >tile.lst/b/od", ByAge},
       {"dir c:\\gd\\wander\\tiles\\*.grh > tile.lst /b", ByName},
       {"dir tiles\\*.grh /b/on > tile.lst", ByName},
       {"dir tiles\\*.grh > tile.lst", ByName},
