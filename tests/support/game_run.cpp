@@ -61,6 +61,24 @@ GameRun RunGame(const std::filesystem::path& driveC, std::string_view keys,
   return run;
 }
 
+void CopyDrive(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+    fs::path target = to / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+      continue;
+    }
+    if (entry.path().filename() == "tile.lst") {
+      continue;
+    }
+    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    fs::last_write_time(target, fs::last_write_time(entry.path()));
+  }
+}
+
+std::filesystem::path BundledDriveC() { return std::filesystem::path(WANDER_BUILD_DIR) / "drive_c"; }
+
 std::string CrLf(std::string_view text) {
   std::string result;
   for (char c : text) {

@@ -60,6 +60,13 @@ class FixtureWorld {
   int tileCount_ = 0;
 };
 
+// Copies a drive folder (the bundled world, say) into a fresh folder with the files' times, so
+// that a test's run writes its "tile.lst" there and not into the shared world.
+void CopyDrive(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The drive C of the bundled world in the build tree.
+std::filesystem::path BundledDriveC();
+
 // Text with "\n" replaced by CR LF.
 std::string CrLf(std::string_view text);
 

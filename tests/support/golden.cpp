@@ -1,0 +1,36 @@
+// Golden pictures: a frame compared with a reference PNG.
+#include "support/golden.hpp"
+
+#include <filesystem>
+
+#include "platform/host/png_image.hpp"
+
+namespace wander::testing {
+
+bool MatchesGolden(const platform::VideoMemory& video, const std::string& name,
+                   std::string& message) {
+  std::filesystem::path folder = std::filesystem::path(WANDER_SOURCE_DIR) / "tests" / "golden";
+  std::filesystem::path reference = folder / (name + ".png");
+  platform::IndexedImage actual = platform::ScreenImage(video);
+  std::string error;
+  if (!std::filesystem::exists(reference)) {
+    std::filesystem::create_directories(folder);
+    platform::WriteIndexedPng(actual, reference, error);
+    message = "no reference picture: wrote " + reference.string() + "; look at it and commit it";
+    return false;
+  }
+  auto expected = platform::ReadIndexedPng(reference, error);
+  if (!expected) {
+    message = "cannot read " + reference.string() + ": " + error;
+    return false;
+  }
+  if (expected->pixels == actual.pixels && expected->paletteRgb == actual.paletteRgb) {
+    return true;
+  }
+  std::filesystem::path written = folder / (name + "-actual.png");
+  platform::WriteIndexedPng(actual, written, error);
+  message = "the frame differs from " + reference.string() + "; see " + written.string();
+  return false;
+}
+
+}  // namespace wander::testing
