@@ -11,6 +11,7 @@ drive=$(mktemp -d)
 trap 'rm -rf "$drive"' EXIT
 # A copy of the world keeps the game's "tile.lst" out of the build tree's world.
 cp -a build/drive_c/. "$drive"
+rm -f "$drive"/gd/wander/TILE.LST
 
 shot() {
   local name=$1 clock=$2 keys=$3

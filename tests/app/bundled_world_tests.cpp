@@ -1,8 +1,6 @@
 // A fixed route through the bundled world that passes through every kind of portal it has.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "support/game_run.hpp"
 #include "support/golden.hpp"
 
@@ -18,8 +16,6 @@ struct Leg {
   float col;
   int facing;
 };
-
-std::ostream& operator<<(std::ostream& out, const Leg& leg) { return out << leg.what; }
 
 constexpr Leg route[] = {
     {"through the door into the house (NOSTAY)", "right,right,right,right,right,right,right,"

@@ -69,7 +69,7 @@ void CopyDrive(const std::filesystem::path& from, const std::filesystem::path& t
       fs::create_directories(target);
       continue;
     }
-    if (entry.path().filename() == "tile.lst") {
+    if (entry.path().filename() == "TILE.LST" || entry.path().filename() == "tile.lst") {
       continue;
     }
     fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
