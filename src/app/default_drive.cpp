@@ -32,8 +32,7 @@ void CopyWithTimes(const fs::path& from, const fs::path& to) {
       continue;
     }
     fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::add);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     fs::last_write_time(target, fs::last_write_time(entry.path()));
   }
 }

@@ -27,6 +27,7 @@ constexpr int HostProblemStatus = 2;
 struct Options {
   std::filesystem::path programFile;
   std::string driveC;
+  std::string gameDir;
   bool headless = false;
   std::string keys;
   std::string clock;
@@ -68,8 +69,8 @@ std::optional<platform::TimeOfDay> ParseClock(const std::string& text) {
   if (fields == 4 && text.size() != 11) {
     return std::nullopt;
   }
-  if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 ||
-      time.second < 0 || time.second > 59 || time.hundredths < 0 || time.hundredths > 99) {
+  if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
+      time.second > 59 || time.hundredths < 0 || time.hundredths > 99) {
     return std::nullopt;
   }
   return time;
@@ -80,37 +81,7 @@ int HostProblem(const std::string& message) {
   return HostProblemStatus;
 }
 
-int Play(const Options& options) {
-  platform::HostOptions host;
-  if (!options.clock.empty()) {
-    host.fixedClock = ParseClock(options.clock);
-    if (!host.fixedClock) {
-      return HostProblem("--clock wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00");
-    }
-  }
-  if (!options.keys.empty()) {
-    std::string error;
-    auto keys = platform::ParseKeyList(options.keys, error);
-    if (!keys) {
-      return HostProblem("--keys: " + error);
-    }
-    host.scriptedKeys = std::move(*keys);
-  }
-  std::string driveC = options.driveC;
-  if (driveC.empty()) {
-    std::string problem;
-    auto bundled = DefaultDriveC(options.programFile, problem);
-    if (!bundled) {
-      return HostProblem(problem);
-    }
-    driveC = bundled->string();
-  }
-  std::error_code status;
-  if (!std::filesystem::is_directory(driveC, status)) {
-    return HostProblem("the drive C folder \"" + driveC + "\" does not exist or is no folder");
-  }
-  host.driveRoot = driveC;
-
+int RunGame(const Options& options, platform::HostOptions host) {
   std::unique_ptr<platform::Platform> backend =
       options.headless ? MakeHeadlessPlatform(std::move(host))
                        : MakeWindowPlatform(std::move(host), options.window);
@@ -140,6 +111,48 @@ int Play(const Options& options) {
   return exitStatus;
 }
 
+int Play(const Options& options) {
+  platform::HostOptions host;
+  if (!options.clock.empty()) {
+    host.fixedClock = ParseClock(options.clock);
+    if (!host.fixedClock) {
+      return HostProblem("--clock wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00");
+    }
+  }
+  if (!options.keys.empty()) {
+    std::string error;
+    auto keys = platform::ParseKeyList(options.keys, error);
+    if (!keys) {
+      return HostProblem("--keys: " + error);
+    }
+    host.scriptedKeys = std::move(*keys);
+  }
+  if (!options.gameDir.empty()) {
+    std::error_code status;
+    if (!std::filesystem::is_directory(options.gameDir, status)) {
+      return HostProblem("the game folder \"" + options.gameDir +
+                         "\" does not exist or is no folder");
+    }
+    host.gameFolder = options.gameDir;
+    return RunGame(options, std::move(host));
+  }
+  std::string driveC = options.driveC;
+  if (driveC.empty()) {
+    std::string problem;
+    auto bundled = DefaultDriveC(options.programFile, problem);
+    if (!bundled) {
+      return HostProblem(problem);
+    }
+    driveC = bundled->string();
+  }
+  std::error_code status;
+  if (!std::filesystem::is_directory(driveC, status)) {
+    return HostProblem("the drive C folder \"" + driveC + "\" does not exist or is no folder");
+  }
+  host.driveRoot = driveC;
+  return RunGame(options, std::move(host));
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -149,6 +162,11 @@ int Main(int argc, char** argv) {
   app.add_option("--drive-c", options.driveC,
                  "Host folder that serves as drive C; the game folder is its GD\\WANDER")
       ->type_name("DIR");
+  auto* gameDir = app.add_option("--game-dir", options.gameDir,
+                                 "A world kept in a folder of its own: drive C then holds only "
+                                 "the folder GD\\WANDER, which is DIR")
+                      ->type_name("DIR");
+  gameDir->excludes(app.get_option("--drive-c"));
   app.add_flag("--headless", options.headless,
                "Run without a window: the screen in memory only, the report on standard output "
                "without prompt");

@@ -32,9 +32,9 @@ SessionResult RunSession(world::Game& game) {
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the picture buffer (a host that cannot hold a table, say): the
     // same report as when the buffer cannot be made.
-    result = Failed(game, runtime::RuntimeError(runtime::ErrorNumber::OutOfMemory,
-                                                runtime::CurrentRoutine(),
-                                                runtime::Operation::MakePictureBuffer));
+    result = Failed(
+        game, runtime::RuntimeError(runtime::ErrorNumber::OutOfMemory, runtime::CurrentRoutine(),
+                                    runtime::Operation::MakePictureBuffer));
   }
   result.graphicsModeWasSet = game.screen.InGraphicsMode();
   return result;

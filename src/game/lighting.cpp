@@ -15,11 +15,11 @@ struct LightingPeriod {
 
 // Each row is tested on its own, in this order; for a whole hour exactly one holds.
 constexpr LightingPeriod periods[] = {
-    {[](runtime::Single h) { return h >= 6 && h <= 8; }, 406832, 1518394},     // morning
-    {[](runtime::Single h) { return h >= 9 && h <= 12; }, 340482, 336642},     // day
-    {[](runtime::Single h) { return h >= 13 && h <= 18; }, 340482, 332802},    // afternoon
-    {[](runtime::Single h) { return h >= 19 && h <= 21; }, 406832, 3484474},   // evening
-    {[](runtime::Single h) { return h >= 22 || h <= 5; }, 3276838, 657930},    // night
+    {[](runtime::Single h) { return h >= 6 && h <= 8; }, 406832, 1518394},    // morning
+    {[](runtime::Single h) { return h >= 9 && h <= 12; }, 340482, 336642},    // day
+    {[](runtime::Single h) { return h >= 13 && h <= 18; }, 340482, 332802},   // afternoon
+    {[](runtime::Single h) { return h >= 19 && h <= 21; }, 406832, 3484474},  // evening
+    {[](runtime::Single h) { return h >= 22 || h <= 5; }, 3276838, 657930},   // night
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The movement step: the arrow keys turn and move the hero; blocking tiles and the grid edge stop it.
+// The movement step: the arrow keys turn and move the hero; blocking tiles and the grid edge stop
+// it.
 #pragma once
 
 #include "world/game.hpp"

@@ -5,12 +5,13 @@
 
 namespace wander::runtime {
 
-void EndProgram(EndReason reason) { throw ProgramEnd{reason}; }
+void EndProgram(EndReason reason) {
+  throw ProgramEnd{reason};
+}
 
 std::string FormatReport(const RuntimeError& error) {
   char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X",
-                static_cast<unsigned>(error.FailingRoutine()),
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(error.FailingRoutine()),
                 static_cast<unsigned>(error.FailingOperation()));
   std::string report = "\r\n";
   report += ErrorMessage(error.Number());

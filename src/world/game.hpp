@@ -30,7 +30,9 @@ template <typename T, int Size>
 class Table {
  public:
   // The entry at a 1-based index, or nullptr where the table has none.
-  T* At(int index) { return InRange(index) ? &items_[static_cast<std::size_t>(index - 1)] : nullptr; }
+  T* At(int index) {
+    return InRange(index) ? &items_[static_cast<std::size_t>(index - 1)] : nullptr;
+  }
   const T* At(int index) const {
     return InRange(index) ? &items_[static_cast<std::size_t>(index - 1)] : nullptr;
   }

@@ -1,4 +1,5 @@
-// The tile catalogue: tile numbers to graphic files ("tile.lst") and blocking flags ("boundary.lst").
+// The tile catalogue: tile numbers to graphic files ("tile.lst") and blocking flags
+// ("boundary.lst").
 #pragma once
 
 #include "world/game.hpp"

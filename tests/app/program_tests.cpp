@@ -108,6 +108,17 @@ TEST_F(Program, OnATerminalTheReportPromptsAndWaitsForAKey) {
   EXPECT_EQ(run.output.find('k'), std::string::npos) << "the key is not echoed";
 }
 
+TEST_F(Program, AGameFolderOfItsOwnServesAsCGdWander) {
+  std::string state = (world.DriveC() / "state.json").string();
+  ProcessResult run = RunProgram({WANDER_BINARY, "--game-dir", world.GameFolder().string(),
+                                  "--headless", "--keys", "up", "--state", state});
+  ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  std::ifstream in(state);
+  nlohmann::json json = nlohmann::json::parse(in);
+  EXPECT_EQ(json["heroRow"], 7);
+  EXPECT_EQ(json["tileCount"], 1);
+}
+
 TEST_F(Program, HostProblemsGetAClearMessageOfTheirOwn) {
   const struct {
     std::vector<std::string> args;
@@ -117,6 +128,8 @@ TEST_F(Program, HostProblemsGetAClearMessageOfTheirOwn) {
       {{WANDER_BINARY, "--headless", "--keys", "up,jump"}, "unknown key name \"jump\""},
       {{WANDER_BINARY, "--headless", "--clock", "25:00:00.00"}, "--clock"},
       {{WANDER_BINARY, "--no-such-option"}, "no-such-option"},
+      {{WANDER_BINARY, "--game-dir", "/nonexistent/world", "--headless"}, "does not exist"},
+      {{WANDER_BINARY, "--game-dir", "/tmp", "--drive-c", "/tmp"}, "excludes"},
   };
   for (const auto& c : cases) {
     ProcessResult run = RunProgram(c.args);
@@ -128,7 +141,7 @@ TEST_F(Program, HostProblemsGetAClearMessageOfTheirOwn) {
 TEST_F(Program, HelpTellsEveryOptionAndTheHostKeys) {
   ProcessResult run = RunProgram({WANDER_BINARY, "--help"});
   EXPECT_EQ(run.exitStatus, 0);
-  for (const char* text : {"--drive-c", "--headless", "--keys", "--clock", "--screenshot",
+  for (const char* text : {"--drive-c", "--game-dir", "--headless", "--keys", "--clock", "--screenshot",
                            "--state", "--scale", "--fullscreen", "--square-pixels", "Alt+Enter",
                            "Print Screen", "Exit status"}) {
     EXPECT_NE(run.output.find(text), std::string::npos) << text;

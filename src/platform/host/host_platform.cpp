@@ -1,6 +1,8 @@
 // The standard streams, the clock and drive C of the host, shared by every backend.
 #include "platform/host/host_platform.hpp"
 
+#include "platform/host/game_folder_drive.hpp"
+
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
@@ -19,13 +21,21 @@ bool DescriptorIsConsole(int descriptor) {
 }
 
 HostPlatform::HostPlatform(HostOptions options)
-    : drive_(std::move(options.driveRoot)),
-      fixedClock_(options.fixedClock),
-      scriptedKeys_(std::move(options.scriptedKeys)) {}
+    : fixedClock_(options.fixedClock), scriptedKeys_(std::move(options.scriptedKeys)) {
+  if (options.gameFolder.empty()) {
+    drive_ = std::make_unique<HostDriveFiles>(std::move(options.driveRoot));
+  } else {
+    drive_ = std::make_unique<GameFolderDrive>(std::move(options.gameFolder));
+  }
+}
 
-bool HostPlatform::StandardInputIsConsole() { return DescriptorIsConsole(STDIN_FILENO); }
+bool HostPlatform::StandardInputIsConsole() {
+  return DescriptorIsConsole(STDIN_FILENO);
+}
 
-bool HostPlatform::StandardOutputIsConsole() { return DescriptorIsConsole(STDOUT_FILENO); }
+bool HostPlatform::StandardOutputIsConsole() {
+  return DescriptorIsConsole(STDOUT_FILENO);
+}
 
 std::optional<std::uint8_t> HostPlatform::ReadStandardInput() {
   std::uint8_t byte = 0;

@@ -6,15 +6,18 @@
 #include <optional>
 #include <vector>
 
+#include <memory>
+
 #include "platform/host/host_drive.hpp"
 #include "platform/platform.hpp"
 
 namespace wander::platform {
 
 struct HostOptions {
-  std::filesystem::path driveRoot;        // the host folder that serves as drive C
-  std::optional<TimeOfDay> fixedClock;    // the time the clock reports, if fixed
-  std::vector<Keystroke> scriptedKeys;    // keystrokes delivered first, in order
+  std::filesystem::path driveRoot;      // the host folder that serves as drive C
+  std::filesystem::path gameFolder;     // if set, drive C holds only GD\WANDER, this folder
+  std::optional<TimeOfDay> fixedClock;  // the time the clock reports, if fixed
+  std::vector<Keystroke> scriptedKeys;  // keystrokes delivered first, in order
 };
 
 class HostPlatform : public Platform {
@@ -26,7 +29,7 @@ class HostPlatform : public Platform {
   std::optional<std::uint8_t> ReadStandardInput() override;
   void WriteStandardOutput(std::string_view bytes) override;
   TimeOfDay LocalTime() override;
-  DriveFiles& DriveC() override { return drive_; }
+  DriveFiles& DriveC() override { return *drive_; }
 
  protected:
   // The next scripted keystroke, if any is left.
@@ -35,7 +38,7 @@ class HostPlatform : public Platform {
   void DiscardScriptedKeys() { nextScripted_ = scriptedKeys_.size(); }
 
  private:
-  HostDriveFiles drive_;
+  std::unique_ptr<DriveFiles> drive_;
   std::optional<TimeOfDay> fixedClock_;
   std::vector<Keystroke> scriptedKeys_;
   std::size_t nextScripted_ = 0;

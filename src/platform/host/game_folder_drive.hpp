@@ -1,0 +1,24 @@
+// Drive C made of one game folder: C:\GD\WANDER is a host folder, and nothing else is there.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/host/host_drive.hpp"
+
+namespace wander::platform {
+
+// For a world kept in a folder of its own: the drive holds only the folder GD, which holds only
+// the folder WANDER, which is the host folder. Paths elsewhere on the drive do not exist.
+class GameFolderDrive final : public DriveFiles {
+ public:
+  explicit GameFolderDrive(std::filesystem::path gameFolder) : game_(std::move(gameFolder)) {}
+
+  OpenOutcome OpenForReading(const DosComponents& path) override;
+  std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) override;
+  bool WriteFile(const DosComponents& path, std::string_view bytes) override;
+
+ private:
+  HostDriveFiles game_;
+};
+
+}  // namespace wander::platform
