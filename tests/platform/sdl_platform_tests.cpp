@@ -423,8 +423,12 @@ TEST_F(SdlPlatformTest, KeepsHostKeysFromTheGameAndWritesTheScreenshot) {
   auto platform = MakePlatform();
   VideoMemory memory = PatternedScreen();
   ASSERT_TRUE(platform->EnterGraphicsMode(memory));
-  PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);  // twice: back to a window
   PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+  EXPECT_FALSE(platform->TakeKeystroke().has_value());
+  EXPECT_NE(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
+  PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+  EXPECT_FALSE(platform->TakeKeystroke().has_value());
+  EXPECT_EQ(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
   PushKey(SDL_SCANCODE_PRINTSCREEN);
   PushKey(SDL_SCANCODE_ESCAPE);
 
@@ -514,6 +518,29 @@ TEST_F(SdlPlatformTest, WithoutADisplaySaysWhyOnOneLine) {
   EXPECT_NE(said.find("cannot open a window"), std::string::npos) << said;
   EXPECT_NE(said.find("nonexistent"), std::string::npos) << said;  // the host's reason
   EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+}
+
+TEST_F(SdlPlatformTest, WithoutADisplayNeverSettlesForAWindowThatShowsNothing) {
+  // Given no driver named and no display to be found, the library's offscreen and dummy
+  // drivers would open a window nobody sees; the backend must refuse instead.
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  auto platform = MakePlatform();
+  VideoMemory memory;
+
+  ::testing::internal::CaptureStderr();
+  bool opened = platform->EnterGraphicsMode(memory);
+  std::string said = ::testing::internal::GetCapturedStderr();
+
+  if (opened) {
+    // A host whose console itself is a display (direct rendering) may open one for real.
+    EXPECT_STRNE(SDL_GetCurrentVideoDriver(), "offscreen");
+    EXPECT_STRNE(SDL_GetCurrentVideoDriver(), "dummy");
+    return;
+  }
+  EXPECT_NE(said.find("cannot open a window"), std::string::npos) << said;
+  EXPECT_NE(said.find("neither DISPLAY nor WAYLAND_DISPLAY is set"), std::string::npos) << said;
 }
 
 }  // namespace

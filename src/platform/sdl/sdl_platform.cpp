@@ -26,15 +26,8 @@ std::filesystem::path CurrentFolder() {
 }
 
 // The host's reason on one line, with what to do about it.
-void ReportNoWindow(std::string reason) {
-  for (char& c : reason) {
-    if (c == '\n' || c == '\r') {
-      c = ' ';
-    }
-  }
-  if (reason.empty()) {
-    reason = "no display";
-  }
+void ReportNoWindow(const std::string& libraryReason) {
+  std::string reason = sdl::NoDisplayReason(libraryReason);
   std::fprintf(stderr,
                "wander: cannot open a window: %s (run with --headless to play without one)\n",
                reason.c_str());
@@ -251,6 +244,7 @@ bool SdlPlatform::EnterGraphicsMode(const VideoMemory& memory) {
   }
   // An idle game waiting for a key should not keep the desktop awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl::PreferDisplayDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     ReportNoWindow(SDL_GetError());
     SDL_Quit();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/host/png_image.hpp"
 
@@ -57,6 +58,40 @@ int StartingScale(int scale, int desktopWidth, int desktopHeight, bool squarePix
   auto roomHeight = static_cast<int>(desktopHeight * DesktopShare);
   int multiple = std::min(roomWidth / ScreenWidth, roomHeight / ShapeHeight(squarePixels));
   return std::max(1, multiple);
+}
+
+void PreferDisplayDrivers() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) {
+    return;
+  }
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy") {
+      continue;
+    }
+    drivers += drivers.empty() ? name : "," + name;
+  }
+  if (!drivers.empty()) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+}
+
+std::string NoDisplayReason(std::string libraryReason) {
+  for (char& c : libraryReason) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    }
+  }
+  if (libraryReason.empty()) {
+    libraryReason = "no display";
+  }
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    libraryReason += " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  return libraryReason;
 }
 
 bool SdlVideo::Open(const char* title, std::string& error) {

@@ -35,6 +35,15 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool squarePixels
 // at least 1.
 int StartingScale(int scale, int desktopWidth, int desktopHeight, bool squarePixels);
 
+// Unless a video driver is named in the environment, lets the window library choose only among
+// the drivers that show a window on a display: on a host without one it would otherwise fall
+// back on a driver that draws nowhere, and the game would wait for keys that cannot come. Call
+// before the video subsystem is initialised.
+void PreferDisplayDrivers();
+
+// The reason to give for a window that cannot be opened, from the window library's own.
+std::string NoDisplayReason(std::string libraryReason);
+
 // The window, its renderer and the textures the picture goes through.
 class SdlVideo {
  public:
