@@ -41,16 +41,24 @@ std::string_view ErrorMessage(ErrorNumber number) {
   return "Unprintable error";
 }
 
-const char* RuntimeError::what() const noexcept { return ErrorMessage(number_).data(); }
+const char* RuntimeError::what() const noexcept {
+  return ErrorMessage(number_).data();
+}
 
 void RaiseError(ErrorNumber number, Operation operation) {
   throw RuntimeError(number, currentRoutine, operation);
 }
 
-RoutineScope::RoutineScope(Routine routine) : outer_(currentRoutine) { currentRoutine = routine; }
+RoutineScope::RoutineScope(Routine routine) : outer_(currentRoutine) {
+  currentRoutine = routine;
+}
 
-RoutineScope::~RoutineScope() { currentRoutine = outer_; }
+RoutineScope::~RoutineScope() {
+  currentRoutine = outer_;
+}
 
-Routine CurrentRoutine() { return currentRoutine; }
+Routine CurrentRoutine() {
+  return currentRoutine;
+}
 
 }  // namespace wander::runtime

@@ -18,24 +18,30 @@ struct Leg {
 };
 
 constexpr Leg route[] = {
-    {"through the door into the house (NOSTAY)", "right,right,right,right,right,right,right,"
-     "up,up,up,up", "house", 11, 15, 1},
+    {"through the door into the house (NOSTAY)",
+     "right,right,right,right,right,right,right,"
+     "up,up,up,up",
+     "house", 11, 15, 1},
     {"out through the gap in the wall (STAYX-7)", "down", "grass", 5, 15, 3},
-    {"off the east edge into the lake map (NOSTAY)", "down,right,right,right,right,right",
-     "lake", 6, 0, 2},
-    {"over the bridge onto the pad to the isle", "right,right,right,right,right,right,right,"
-     "right,up,up,right,right,right,right,right,right,right", "isle", 4, 15, 2},
+    {"off the east edge into the lake map (NOSTAY)", "down,right,right,right,right,right", "lake",
+     6, 0, 2},
+    {"over the bridge onto the pad to the isle",
+     "right,right,right,right,right,right,right,"
+     "right,up,up,right,right,right,right,right,right,right",
+     "isle", 4, 15, 2},
     {"the isle's pad into the woods", "down,down,left,left,left,left,left,left,left,left,left",
      "woods", 6, 6, 4},
     {"the woods' pad, carried on by the lake's pad in the same step",
-     "down,right,right,right,right,right,down,right,right,right,right,up,up,up,up", "isle", 4,
-     15, 1},
+     "down,right,right,right,right,right,down,right,right,right,right,up,up,up,up", "isle", 4, 15,
+     1},
     {"back to the woods and off its south edge into the meadow (NOSTAY)",
      "down,down,left,left,left,left,left,left,left,left,left,"
      "down,right,right,right,down,down,down,down,down",
      "grass", 0, 9, 3},
-    {"into the well, a blocking cell, down to the cave", "down,down,down,down,down,down,"
-     "left,left,left,left,left,left", "cave", 6, 3, 4},
+    {"into the well, a blocking cell, down to the cave",
+     "down,down,down,down,down,down,"
+     "left,left,left,left,left,left",
+     "cave", 6, 3, 4},
     {"up the cave's stairs (STAYX-10)", "up,up,up,up,left,up", "grass", 11, 2, 1},
     {"down the meadow's stairs (STAYX+8)", "up", "cave", 2, 2, 1},
     {"through the tunnel just above the grid, onto the hill's edge",
@@ -90,8 +96,8 @@ TEST_F(BundledWorldPlay, TheFrameAtTheEndOfTheRouteIsTheOneExpected) {
 }
 
 TEST_F(BundledWorldPlay, EveryHourOfTheDayPlaysWithoutAFailure) {
-  for (const char* clock : {"07:00:00.00", "10:00:00.00", "15:00:00.00", "20:00:00.00",
-                            "23:59:59.50"}) {
+  for (const char* clock :
+       {"07:00:00.00", "10:00:00.00", "15:00:00.00", "20:00:00.00", "23:59:59.50"}) {
     GameRun run = RunGame(drive.Path(), "left,up,right,down,esc", clock);
     EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << clock << run.output;
   }

@@ -46,14 +46,11 @@ TEST(Install, TheInstalledProgramPlaysAPerUserCopyOfItsWorld) {
   std::string before = Snapshot(prefix.Path());
 
   fs::path state = user.Path() / "state.json";
-  std::vector<std::string> play = {"/usr/bin/env",
-                                   "XDG_DATA_HOME=" + (user.Path() / "data").string(),
-                                   program.string(),
-                                   "--headless",
-                                   "--keys",
-                                   "right,right,right,right,right,right,right,up,up,up,up",
-                                   "--state",
-                                   state.string()};
+  std::vector<std::string> play = {
+      "/usr/bin/env",   "XDG_DATA_HOME=" + (user.Path() / "data").string(),
+      program.string(), "--headless",
+      "--keys",         "right,right,right,right,right,right,right,up,up,up,up",
+      "--state",        state.string()};
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "the first run makes the copy" : "the second run reuses it");
     ProcessResult result = RunProgram(play);

@@ -91,8 +91,7 @@ TEST_F(Program, RedirectedInputGivesOneKeyPerByteAndItsEndIsANormalEnd) {
 TEST_F(Program, OnATerminalTheReportPromptsAndWaitsForAKey) {
   // Without boundary.lst the run fails before the graphics mode, so no display is needed.
   std::filesystem::remove(world.GameFolder() / "boundary.lst");
-  ProcessResult run =
-      RunOnTerminal(Args({}), "Hit any key to return to system", "q");
+  ProcessResult run = RunOnTerminal(Args({}), "Hit any key to return to system", "q");
   EXPECT_EQ(run.exitStatus, 53) << run.output;
   // The terminal adds a CR to every LF the program writes, so compare without CRs.
   std::string text;
@@ -141,9 +140,9 @@ TEST_F(Program, HostProblemsGetAClearMessageOfTheirOwn) {
 TEST_F(Program, HelpTellsEveryOptionAndTheHostKeys) {
   ProcessResult run = RunProgram({WANDER_BINARY, "--help"});
   EXPECT_EQ(run.exitStatus, 0);
-  for (const char* text : {"--drive-c", "--game-dir", "--headless", "--keys", "--clock", "--screenshot",
-                           "--state", "--scale", "--fullscreen", "--square-pixels", "Alt+Enter",
-                           "Print Screen", "Exit status"}) {
+  for (const char* text :
+       {"--drive-c", "--game-dir", "--headless", "--keys", "--clock", "--screenshot", "--state",
+        "--scale", "--fullscreen", "--square-pixels", "Alt+Enter", "Print Screen", "Exit status"}) {
     EXPECT_NE(run.output.find(text), std::string::npos) << text;
   }
 }

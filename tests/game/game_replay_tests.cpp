@@ -75,7 +75,9 @@ struct EdgeCase {
   int facing;
 };
 
-std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.keys; }
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c) {
+  return out << c.keys;
+}
 
 class GameEdges : public GameReplay, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -101,7 +103,9 @@ struct BlockingCase {
   float expectedRow;
 };
 
-std::ostream& operator<<(std::ostream& out, const BlockingCase& c) { return out << c.tile; }
+std::ostream& operator<<(std::ostream& out, const BlockingCase& c) {
+  return out << c.tile;
+}
 
 class GameBlocking : public GameReplay, public ::testing::WithParamInterface<BlockingCase> {};
 
@@ -130,7 +134,9 @@ struct LightingCase {
   int red10, green10, blue10;
 };
 
-std::ostream& operator<<(std::ostream& out, const LightingCase& c) { return out << c.clock; }
+std::ostream& operator<<(std::ostream& out, const LightingCase& c) {
+  return out << c.clock;
+}
 
 class GameLighting : public GameReplay, public ::testing::WithParamInterface<LightingCase> {};
 
@@ -148,18 +154,29 @@ TEST_P(GameLighting, TheHourAtStartUpColoursAttributesTwoAndTen) {
   EXPECT_EQ(dac[10], 0);
 }
 
-constexpr LightingCase Night(const char* clock) { return {clock, 38, 0, 50, 10, 10, 10}; }
-constexpr LightingCase Morning(const char* clock) { return {clock, 48, 53, 6, 58, 43, 23}; }
-constexpr LightingCase Day(const char* clock) { return {clock, 2, 50, 5, 2, 35, 5}; }
-constexpr LightingCase Afternoon(const char* clock) { return {clock, 2, 50, 5, 2, 20, 5}; }
-constexpr LightingCase Evening(const char* clock) { return {clock, 48, 53, 6, 58, 43, 53}; }
+constexpr LightingCase Night(const char* clock) {
+  return {clock, 38, 0, 50, 10, 10, 10};
+}
+constexpr LightingCase Morning(const char* clock) {
+  return {clock, 48, 53, 6, 58, 43, 23};
+}
+constexpr LightingCase Day(const char* clock) {
+  return {clock, 2, 50, 5, 2, 35, 5};
+}
+constexpr LightingCase Afternoon(const char* clock) {
+  return {clock, 2, 50, 5, 2, 20, 5};
+}
+constexpr LightingCase Evening(const char* clock) {
+  return {clock, 48, 53, 6, 58, 43, 53};
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Hours, GameLighting,
-    ::testing::Values(Night("05:59:59.49"), Morning("05:59:59.50"), Morning("08:59:00.00"),
-                      Day("09:00:00.00"), Day("12:59:00.00"), Afternoon("13:00:00.00"),
-                      Afternoon("18:59:00.00"), Evening("19:00:00.00"), Evening("21:59:00.00"),
-                      Night("22:00:00.00"), Night("23:59:59.50"), Night("00:00:00.00")));
+INSTANTIATE_TEST_SUITE_P(Hours, GameLighting,
+                         ::testing::Values(Night("05:59:59.49"), Morning("05:59:59.50"),
+                                           Morning("08:59:00.00"), Day("09:00:00.00"),
+                                           Day("12:59:00.00"), Afternoon("13:00:00.00"),
+                                           Afternoon("18:59:00.00"), Evening("19:00:00.00"),
+                                           Evening("21:59:00.00"), Night("22:00:00.00"),
+                                           Night("23:59:59.50"), Night("00:00:00.00")));
 
 }  // namespace
 }  // namespace wander::testing

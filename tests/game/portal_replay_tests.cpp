@@ -61,16 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         // NOSTAY: the entry edge by facing.
         OptionCase{"up", "7", "8", "NOSTAY", 11, 8}, OptionCase{"down", "9", "8", "NOSTAY", 0, 8},
         OptionCase{"right", "8", "9", "NOSTAY", 8, 0},
-        OptionCase{"left", "8", "7", "NOSTAY", 8, 19},
-        OptionCase{"up", "7", "8", "nostay", 11, 8},
+        OptionCase{"left", "8", "7", "NOSTAY", 8, 19}, OptionCase{"up", "7", "8", "nostay", 11, 8},
         // Compared whole: a trailing space leaves the hero where the step put it.
         OptionCase{"up", "7", "8", "NOSTAY ", 7, 8},
         // STAYX+ and STAYX-: a row shift by facing.
         OptionCase{"up", "7", "8", "STAYX+2", 5, 8}, OptionCase{"down", "9", "8", "STAYX+2", 11, 8},
         OptionCase{"right", "8", "9", "STAYX+2", 8, 9},
-        OptionCase{"left", "8", "7", "STAYX+2", 8, 7},
-        OptionCase{"up", "7", "8", "STAYX-2", 9, 8}, OptionCase{"down", "9", "8", "STAYX-2", 7, 8},
-        OptionCase{"up", "7", "8", "stayx+", 7, 8},
+        OptionCase{"left", "8", "7", "STAYX+2", 8, 7}, OptionCase{"up", "7", "8", "STAYX-2", 9, 8},
+        OptionCase{"down", "9", "8", "STAYX-2", 7, 8}, OptionCase{"up", "7", "8", "stayx+", 7, 8},
         OptionCase{"up", "7", "8", "STAYX+0.5", 6.5f, 8},
         // Both signs: both shifts, each by the number after the first of its sign.
         OptionCase{"up", "7", "8", "STAYX+3STAYX-1", 5, 8},
@@ -79,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"up,up,up,up,up,up,up,up,up", "-1", "8", "", 0, 8},
         OptionCase{"up,up,up,up,up,up,up,up,up", "-1", "8", "NOSTAY", 11, 8},
         OptionCase{"left,left,left,left,left,left,left,left,left", "8", "-1", "NOSTAY", 8, 19},
-        OptionCase{"up,up,up,up,up,up,up,up,left,left,left,left,left,left,left,left", "row",
-                   "col", "", 0, 0}));
+        OptionCase{"up,up,up,up,up,up,up,up,left,left,left,left,left,left,left,left", "row", "col",
+                   "", 0, 0}));
 
 TEST_F(PortalReplay, AStepOffTheEdgeWithNoPortalStaysOnTheMap) {
   OnePortal("5", "5", "other", "");

@@ -77,7 +77,9 @@ void CopyDrive(const std::filesystem::path& from, const std::filesystem::path& t
   }
 }
 
-std::filesystem::path BundledDriveC() { return std::filesystem::path(WANDER_BUILD_DIR) / "drive_c"; }
+std::filesystem::path BundledDriveC() {
+  return std::filesystem::path(WANDER_BUILD_DIR) / "drive_c";
+}
 
 std::string CrLf(std::string_view text) {
   std::string result;
@@ -136,7 +138,9 @@ void FixtureWorld::WriteMap(const std::string& name, int fillTile,
   WriteFile("maps/" + name + ".map", text);
 }
 
-void FixtureWorld::WritePortals(std::string_view text) { WriteFile("portal.dat", CrLf(text)); }
+void FixtureWorld::WritePortals(std::string_view text) {
+  WriteFile("portal.dat", CrLf(text));
+}
 
 void FixtureWorld::WriteFile(std::string_view relative, std::string_view bytes) {
   folder_.Write("gd/wander/" + std::string(relative), bytes);

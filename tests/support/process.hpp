@@ -18,8 +18,7 @@ struct ProcessResult {
 // /dev/null (which counts as the console) when none are given; output goes to pipes. The
 // process is killed after timeoutSeconds.
 ProcessResult RunProgram(const std::vector<std::string>& arguments,
-                         std::optional<std::string> input = std::nullopt,
-                         int timeoutSeconds = 60);
+                         std::optional<std::string> input = std::nullopt, int timeoutSeconds = 60);
 
 // Runs the program on a pseudo-terminal: standard input, output and error are the terminal.
 // Once the output holds waitFor, the bytes of typed are typed.

@@ -35,7 +35,9 @@ struct MapLineCase {
   int tile;
 };
 
-std::ostream& operator<<(std::ostream& out, const MapLineCase& c) { return out << c.line; }
+std::ostream& operator<<(std::ostream& out, const MapLineCase& c) {
+  return out << c.line;
+}
 
 class MapLines : public WorldLoaders, public ::testing::WithParamInterface<MapLineCase> {};
 
@@ -100,7 +102,8 @@ TEST_F(WorldLoaders, MapFailuresEndTheRunWithTheirReport) {
 
 TEST_F(WorldLoaders, ANameWithADotIsOpenedWithItsOwnExtension) {
   world.WriteMap("cave", 5);
-  std::filesystem::rename(world.GameFolder() / "maps/cave.map", world.GameFolder() / "maps/cave.dat");
+  std::filesystem::rename(world.GameFolder() / "maps/cave.map",
+                          world.GameFolder() / "maps/cave.dat");
   world.WritePortals("//grass\n7\n8\ncave.dat\n\n\\\\\n//CAVE.DAT\n\\\\\n");
   GameRun run = RunGame(world.DriveC(), "up");
   ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
@@ -113,7 +116,9 @@ struct HeaderCase {
   bool finds;  // whether the record at (7, 8) leading to "other" is found
 };
 
-std::ostream& operator<<(std::ostream& out, const HeaderCase& c) { return out << c.portalFile; }
+std::ostream& operator<<(std::ostream& out, const HeaderCase& c) {
+  return out << c.portalFile;
+}
 
 class PortalHeaders : public WorldLoaders, public ::testing::WithParamInterface<HeaderCase> {};
 
@@ -169,10 +174,8 @@ TEST_F(WorldLoaders, StartUpFailuresReportTheirNumbers) {
     int errorNumber;
     const char* mode;
   } cases[] = {
-      {"boundary.lst", 53, "text"},
-      {"colors.pal", 53, "13h"},
-      {"maps/grass.map", 53, "13h"},
-      {"portal.dat", 53, "13h"},
+      {"boundary.lst", 53, "text"},         {"colors.pal", 53, "13h"},
+      {"maps/grass.map", 53, "13h"},        {"portal.dat", 53, "13h"},
       {"tiles/chars/ashup.grh", 53, "13h"},
   };
   for (const auto& c : cases) {
@@ -186,8 +189,7 @@ TEST_F(WorldLoaders, StartUpFailuresReportTheirNumbers) {
     EXPECT_EQ(run.result.end, app::SessionEnd::Error);
     EXPECT_EQ(run.result.exitStatus, c.errorNumber);
     EXPECT_EQ(run.result.graphicsModeWasSet, std::string(c.mode) == "13h");
-    EXPECT_NE(run.output.find("File not found in module GAME     at address "),
-              std::string::npos)
+    EXPECT_NE(run.output.find("File not found in module GAME     at address "), std::string::npos)
         << run.output;
   }
 }
