@@ -29,7 +29,7 @@ std::filesystem::path CurrentFolder() {
 void ReportNoWindow(const std::string& libraryReason) {
   std::string reason = sdl::NoDisplayReason(libraryReason);
   std::fprintf(stderr,
-               "wander: cannot open a window: %s (run with --headless to play without one)\n",
+               "wander: cannot open a window: %s; run with --headless to play without one\n",
                reason.c_str());
 }
 

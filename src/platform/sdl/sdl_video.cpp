@@ -26,6 +26,11 @@ int CeilingFactor(int to, int from) {
 
 constexpr double DesktopShare = 0.8;
 
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool squarePixels) {
@@ -70,6 +75,10 @@ void PreferDisplayDrivers() {
     if (name == "offscreen" || name == "dummy") {
       continue;
     }
+    // Without either variable the Wayland client library cannot connect, and only complains.
+    if (name == "wayland" && !IsSet("WAYLAND_DISPLAY") && !IsSet("XDG_RUNTIME_DIR")) {
+      continue;
+    }
     drivers += drivers.empty() ? name : "," + name;
   }
   if (!drivers.empty()) {
@@ -86,9 +95,7 @@ std::string NoDisplayReason(std::string libraryReason) {
   if (libraryReason.empty()) {
     libraryReason = "no display";
   }
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0')) {
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
     libraryReason += " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
   }
   return libraryReason;
