@@ -144,6 +144,9 @@ bool SdlVideo::Open(const char* title, std::string& error) {
     maxTextureHeight_ = info.max_texture_height;
   }
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  // Keystrokes are made from the physical keys; an input method composing text would only
+  // stand between the keys and the game.
+  SDL_StopTextInput();
   return true;
 }
 
