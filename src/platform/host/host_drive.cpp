@@ -81,7 +81,7 @@ std::optional<std::map<std::string, HostEntry>> VisibleEntries(const std::string
     }
     // Of host names that differ only in case, the byte-wise smallest one is seen.
     auto known = entries.find(dosName);
-    if (known != entries.end() && known->second.hostName < hostName) {
+    if (known != entries.end() && known->second.hostName.compare(hostName) < 0) {
       continue;
     }
     HostEntry entry;
