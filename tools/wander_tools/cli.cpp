@@ -3,12 +3,17 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "app/default_drive.hpp"
 #include "check.hpp"
+#include "converters.hpp"
+#include "render.hpp"
+#include "tool_session.hpp"
+#include "world_graph.hpp"
 
 namespace wander::tools {
 
@@ -68,6 +73,183 @@ int RunCheck(const std::string& driveOption, bool json) {
   return result.HasErrors() ? Failed : 0;
 }
 
+// Warnings on standard error; the error too when the conversion failed.
+int Finish(const Conversion& conversion) {
+  for (const std::string& warning : conversion.warnings) {
+    std::cerr << "wander-tools: warning: " << warning << "\n";
+  }
+  if (!conversion.ok) {
+    std::cerr << "wander-tools: " << conversion.error << "\n";
+    return Failed;
+  }
+  return 0;
+}
+
+int GameStops(const runtime::RuntimeError& failure) {
+  std::cerr << "wander-tools: the game stops here: " << ReportLine(failure) << "\n";
+  return Failed;
+}
+
+std::optional<HeroPlacement> ParseHero(const std::string& text) {
+  HeroPlacement hero;
+  std::size_t first = text.find(',');
+  std::size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+  if (second == std::string::npos) {
+    return std::nullopt;
+  }
+  try {
+    hero.row = std::stoi(text.substr(0, first));
+    hero.col = std::stoi(text.substr(first + 1, second - first - 1));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string facing = text.substr(second + 1);
+  const char* names[] = {"", "up", "right", "down", "left"};
+  hero.facing = 0;
+  for (int n = 1; n <= 4; ++n) {
+    if (facing == names[n] || facing == std::to_string(n)) {
+      hero.facing = n;
+    }
+  }
+  if (hero.facing == 0 || hero.row < 0 || hero.row >= world::MapRows || hero.col < 0 ||
+      hero.col >= world::MapColumns) {
+    return std::nullopt;
+  }
+  return hero;
+}
+
+struct Settings {
+  std::string driveC;
+  bool json = false;
+  std::string map;
+  int hour = 12;
+  std::string hero;
+  int scale = 1;
+  std::string input;
+  std::string output;
+  std::string dot;
+};
+
+int RunRender(const Settings& settings) {
+  auto driveC = DriveC(settings.driveC);
+  if (!driveC) {
+    return OptionProblem;
+  }
+  std::optional<HeroPlacement> hero;
+  if (!settings.hero.empty()) {
+    hero = ParseHero(settings.hero);
+    if (!hero) {
+      std::cerr << "wander-tools: --hero wants ROW,COL,FACING: row 0..11, column 0..19, facing "
+                   "up, right, down, left or 1..4\n";
+      return OptionProblem;
+    }
+  }
+  platform::VideoMemory screen;
+  try {
+    screen = RenderMap(*driveC, settings.map, settings.hour, hero);
+  } catch (const runtime::RuntimeError& failure) {
+    return GameStops(failure);
+  }
+  platform::IndexedImage image = platform::ScreenImage(screen);
+  if (settings.scale > 1) {
+    image = Upscale(image, settings.scale);
+  }
+  std::string error;
+  if (!platform::WriteIndexedPng(image, settings.output, error)) {
+    return Finish(Conversion{false, error, {}});
+  }
+  return 0;
+}
+
+int RunWorld(const Settings& settings) {
+  auto driveC = DriveC(settings.driveC);
+  if (!driveC) {
+    return OptionProblem;
+  }
+  WorldGraph graph = WalkWorld(*driveC, settings.hour);
+  std::cout << GraphText(graph);
+  if (!graph.startFailure.empty()) {
+    return Failed;
+  }
+  std::string error;
+  if (!WriteRgbPng(WorldPicture(graph), settings.output, error)) {
+    return Finish(Conversion{false, error, {}});
+  }
+  if (!settings.dot.empty()) {
+    std::ofstream dot(settings.dot, std::ios::binary | std::ios::trunc);
+    dot << GraphDot(graph);
+    if (!dot) {
+      return Finish(Conversion{false, "cannot write " + settings.dot, {}});
+    }
+  }
+  return 0;
+}
+
+int RunTiles(const Settings& settings) {
+  auto driveC = DriveC(settings.driveC);
+  if (!driveC) {
+    return OptionProblem;
+  }
+  RgbImage sheet;
+  Conversion conversion = TileSheet(*driveC, settings.hour, sheet);
+  if (conversion.ok) {
+    std::string error;
+    if (!WriteRgbPng(sheet, settings.output, error)) {
+      conversion.ok = false;
+      conversion.error = error;
+    }
+  }
+  return Finish(conversion);
+}
+
+// Runs a conversion that needs the world's palette.
+template <typename Convert>
+int WithPalette(const Settings& settings, Convert convert) {
+  auto driveC = DriveC(settings.driveC);
+  if (!driveC) {
+    return OptionProblem;
+  }
+  Palette palette{};
+  try {
+    palette = WorldPalette(*driveC);
+  } catch (const runtime::RuntimeError& failure) {
+    return GameStops(failure);
+  }
+  return Finish(convert(palette));
+}
+
+int PaletteFrom(const Settings& settings, bool fromPng) {
+  Palette palette{};
+  Conversion conversion =
+      fromPng ? PaletteFromPng(settings.input, palette) : PaletteFromGpl(settings.input, palette);
+  if (conversion.ok) {
+    Conversion written = WriteColorsPal(palette, settings.output);
+    conversion.ok = written.ok;
+    conversion.error = written.error;
+  }
+  return Finish(conversion);
+}
+
+CLI::App* AddCommand(CLI::App& parent, const char* name, const char* help) {
+  CLI::App* command = parent.add_subcommand(name, help);
+  command->get_formatter()->column_width(30);
+  return command;
+}
+
+void AddOutput(CLI::App& command, std::string& output, const char* kind) {
+  command.add_option("-o,--output", output, std::string("The ") + kind + " to write")
+      ->required()
+      ->type_name("FILE");
+}
+
+void AddHour(CLI::App& command, int& hour) {
+  command
+      .add_option("--hour", hour,
+                  "The hour of the clock, 0..23, whose colours tint attributes 2 and 10 "
+                  "(default 12, the day)")
+      ->check(CLI::Range(0, 23));
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -75,16 +257,116 @@ int Main(int argc, char** argv) {
   app.require_subcommand(1);
   app.get_formatter()->column_width(30);
 
-  std::string driveC;
-  bool json = false;
-  CLI::App* check = app.add_subcommand(
-      "check",
+  Settings settings;
+  std::string& driveC = settings.driveC;
+  bool& json = settings.json;
+  CLI::App* check = AddCommand(
+      app, "check",
       "Read the world as the game would and list every problem: errors (where the game would "
       "stop with a failure report, with that report's message and number) and warnings (what "
       "works but surprises). Exit status 1 when there are errors.");
   AddDriveOption(*check, driveC);
   check->add_flag("--json", json, "Write the problems as JSON, for editors and CI");
   check->callback([&] { throw CLI::RuntimeError(RunCheck(driveC, json)); });
+
+  CLI::App* render = AddCommand(
+      app, "render",
+      "Draw a map as the game draws it, with the palette of colors.pal and the colours of the "
+      "hour, as an indexed PNG of the whole 320x200 screen.");
+  render->add_option("MAP", settings.map, "The map's name as a portal gives it, as grass")
+      ->required();
+  AddDriveOption(*render, driveC);
+  AddHour(*render, settings.hour);
+  render
+      ->add_option("--hero", settings.hero,
+                   "Draw the hero too: row 0..11, column 0..19, facing up/right/down/left")
+      ->type_name("ROW,COL,FACING");
+  render->add_option("--scale", settings.scale, "Make each pixel N x N pixels")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16));
+  AddOutput(*render, settings.output, "PNG picture");
+  render->callback([&] { throw CLI::RuntimeError(RunRender(settings)); });
+
+  CLI::App* worldCommand = AddCommand(
+      app, "world",
+      "One picture of every map a walk from grass can reach, maps joined through an edge side "
+      "by side, each group of portals a line labelled with its option (- for none). The graph "
+      "also goes to standard output as text, and with --dot in Graphviz form.");
+  AddDriveOption(*worldCommand, driveC);
+  AddHour(*worldCommand, settings.hour);
+  AddOutput(*worldCommand, settings.output, "PNG picture");
+  worldCommand->add_option("--dot", settings.dot, "Also write the graph for Graphviz")
+      ->type_name("FILE.dot");
+  worldCommand->callback([&] { throw CLI::RuntimeError(RunWorld(settings)); });
+
+  CLI::App* tiles = AddCommand(
+      app, "tiles",
+      "A contact sheet of every tile: its number (as maps use it), its file and, in red, "
+      "whether it blocks.");
+  AddDriveOption(*tiles, driveC);
+  AddHour(*tiles, settings.hour);
+  AddOutput(*tiles, settings.output, "PNG picture");
+  tiles->callback([&] { throw CLI::RuntimeError(RunTiles(settings)); });
+
+  CLI::App* grh =
+      AddCommand(app, "grh",
+                 "Convert graphic files (.grh) to PNG and back, with the colours of the world's "
+                 "colors.pal.");
+  grh->require_subcommand(1);
+  CLI::App* toPng = AddCommand(
+      *grh, "to-png",
+      "A .grh file as an indexed PNG with the world's palette (colors.pal as the file has it, "
+      "before the hour's colours).");
+  toPng->add_option("IN", settings.input, "The .grh file")->required();
+  AddOutput(*toPng, settings.output, "PNG picture");
+  AddDriveOption(*toPng, driveC);
+  toPng->callback([&] {
+    throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette) {
+      return GrhToPng(settings.input, settings.output, palette);
+    }));
+  });
+  CLI::App* fromPng = AddCommand(
+      *grh, "from-png",
+      "A PNG as a .grh file: an indexed PNG keeps its indices; a true-colour PNG takes the "
+      "nearest colours of the world's palette, with a warning for each colour not in it.");
+  fromPng->add_option("IN", settings.input, "The PNG picture")->required();
+  AddOutput(*fromPng, settings.output, ".grh file");
+  AddDriveOption(*fromPng, driveC);
+  fromPng->callback([&] {
+    throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette) {
+      return PngToGrh(settings.input, settings.output, palette);
+    }));
+  });
+
+  CLI::App* palette = AddCommand(
+      app, "palette",
+      "Convert colors.pal to and from a PNG swatch (16x16 squares, attribute n at row n/16, "
+      "column n%16) and a GIMP palette (.gpl).");
+  palette->require_subcommand(1);
+  CLI::App* swatch = AddCommand(*palette, "to-png", "The world's colors.pal as a PNG swatch");
+  AddDriveOption(*swatch, driveC);
+  AddOutput(*swatch, settings.output, "PNG swatch");
+  swatch->callback([&] {
+    throw CLI::RuntimeError(
+        WithPalette(settings, [&](const Palette& p) { return PaletteToPng(p, settings.output); }));
+  });
+  CLI::App* gpl = AddCommand(*palette, "to-gpl", "The world's colors.pal as a GIMP palette");
+  AddDriveOption(*gpl, driveC);
+  AddOutput(*gpl, settings.output, "GIMP palette");
+  gpl->callback([&] {
+    throw CLI::RuntimeError(
+        WithPalette(settings, [&](const Palette& p) { return PaletteToGpl(p, settings.output); }));
+  });
+  CLI::App* fromSwatch = AddCommand(
+      *palette, "from-png", "A PNG swatch (the centre of each of its 16x16 squares) as colors.pal");
+  fromSwatch->add_option("IN", settings.input, "The PNG swatch")->required();
+  AddOutput(*fromSwatch, settings.output, "palette file (colors.pal)");
+  fromSwatch->callback([&] { throw CLI::RuntimeError(PaletteFrom(settings, true)); });
+  CLI::App* fromGpl =
+      AddCommand(*palette, "from-gpl", "A GIMP palette (its first 256 colours) as colors.pal");
+  fromGpl->add_option("IN", settings.input, "The GIMP palette")->required();
+  AddOutput(*fromGpl, settings.output, "palette file (colors.pal)");
+  fromGpl->callback([&] { throw CLI::RuntimeError(PaletteFrom(settings, false)); });
 
   try {
     app.parse(argc, argv);

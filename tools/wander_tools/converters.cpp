@@ -1,0 +1,482 @@
+// Converters between the game's picture and palette files and files other programs edit.
+#include "converters.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "graphics/graphic_file.hpp"
+#include "tool_session.hpp"
+
+namespace wander::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t Colours = 256;
+constexpr int SwatchSquare = 16;
+constexpr int SwatchSide = 16;
+// A file longer than this holds nothing the game reads: the header and the largest payload.
+constexpr std::size_t MaxGrhBytes = 7 + 65535;
+// The largest width whose widthBits (8 x width) fits the signed word.
+constexpr int MaxGrhWidth = 32767 / 8;
+
+std::string HexColour(const Rgb& colour) {
+  static const char* digits = "0123456789abcdef";
+  std::string text = "#";
+  for (std::uint8_t c : colour) {
+    text += digits[c >> 4];
+    text += digits[c & 0xF];
+  }
+  return text;
+}
+
+Conversion Failure(std::string error) {
+  Conversion conversion;
+  conversion.ok = false;
+  conversion.error = std::move(error);
+  return conversion;
+}
+
+std::optional<std::string> ReadBytes(const fs::path& file, std::size_t limit) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::string bytes(limit, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(limit));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+bool WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// Drive C holding one file, at the root under the name PICTURE.GRH: how a host file of any
+// name reaches the game's own picture loader.
+class OneFileDrive final : public platform::DriveFiles {
+ public:
+  explicit OneFileDrive(std::string bytes) : bytes_(std::move(bytes)) {}
+  platform::OpenOutcome OpenForReading(const platform::DosComponents& path) override {
+    if (path != platform::DosComponents{"PICTURE.GRH"}) {
+      return {nullptr, platform::OpenRefusal::FileNotFound};
+    }
+    return {std::make_unique<platform::MemoryByteSource>(bytes_), platform::OpenRefusal::None};
+  }
+  std::optional<std::vector<platform::FolderEntry>> ListFolder(
+      const platform::DosComponents& folder) override {
+    if (!folder.empty()) {
+      return std::nullopt;
+    }
+    return std::vector<platform::FolderEntry>{{"PICTURE.GRH", false, 0}};
+  }
+  bool WriteFile(const platform::DosComponents&, std::string_view) override { return false; }
+
+ private:
+  std::string bytes_;
+};
+
+class OneFilePlatform final : public platform::HeadlessPlatform {
+ public:
+  explicit OneFilePlatform(std::string bytes)
+      : HeadlessPlatform(platform::HostOptions{}), drive_(std::move(bytes)) {}
+  platform::DriveFiles& DriveC() override { return drive_; }
+  bool StandardInputIsConsole() override { return false; }
+  void WriteStandardOutput(std::string_view) override {}
+
+ private:
+  OneFileDrive drive_;
+};
+
+int SignedWord(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// The nearest 6-bit component to an 8-bit one, as the screen widens them.
+std::uint8_t Nearest6Bit(std::uint8_t value) {
+  std::uint8_t best = 0;
+  for (std::uint8_t c = 0; c < 64; ++c) {
+    if (std::abs(platform::DacTo8Bit(c) - value) < std::abs(platform::DacTo8Bit(best) - value)) {
+      best = c;
+    }
+  }
+  return best;
+}
+
+// Sets colour n of the palette from an 8-bit colour, warning when it is not exactly one the
+// screen shows.
+void SetFrom8Bit(Palette& palette, std::size_t n, const Rgb& colour, Conversion& conversion) {
+  Rgb shown{};
+  for (std::size_t c = 0; c < 3; ++c) {
+    palette[n * 3 + c] = Nearest6Bit(colour[c]);
+    shown[c] = platform::DacTo8Bit(palette[n * 3 + c]);
+  }
+  if (shown != colour) {
+    conversion.warnings.push_back("colour " + std::to_string(n) + " " + HexColour(colour) +
+                                  " is not one the screen can show; it becomes " +
+                                  HexColour(shown));
+  }
+}
+
+}  // namespace
+
+Palette WorldPalette(const fs::path& driveC) {
+  ToolSession session(driveC);
+  session.EnterGameFolder();
+  session.LoadColours();
+  Palette palette{};
+  std::ranges::copy(session.Screen().Memory().dacRegisters, palette.begin());
+  return palette;
+}
+
+std::vector<std::uint8_t> Palette8Bit(const Palette& palette) {
+  std::vector<std::uint8_t> rgb(palette.size());
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    rgb[i] = platform::DacTo8Bit(palette[i]);
+  }
+  return rgb;
+}
+
+std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>& pixels) {
+  std::string bytes;
+  auto word = [&](int value) {
+    auto bits = static_cast<std::uint16_t>(value);
+    bytes.push_back(static_cast<char>(bits & 0xFF));
+    bytes.push_back(static_cast<char>(bits >> 8));
+  };
+  bytes.push_back(static_cast<char>(0xFD));
+  word(0);  // The segment the image was saved from: not used.
+  word(0);  // The offset it was saved from: not used.
+  word(4 + static_cast<int>(pixels.size()));
+  word(width * 8);
+  word(height);
+  bytes.append(pixels.begin(), pixels.end());
+  return bytes;
+}
+
+Conversion GrhToPng(const fs::path& grh, const fs::path& png, const Palette& palette) {
+  std::optional<std::string> bytes = ReadBytes(grh, MaxGrhBytes + 1);
+  if (!bytes) {
+    return Failure("cannot read " + grh.string());
+  }
+  OneFilePlatform host(*bytes);
+  runtime::Machine machine(host);
+  std::vector<std::uint8_t> buffer(graphics::PictureBufferSize, 0);
+  try {
+    runtime::RoutineScope scope(runtime::Routine::DrawGraphic);
+    graphics::LoadMemoryImage(machine, "PICTURE.GRH", buffer);
+  } catch (const runtime::RuntimeError& failure) {
+    return Failure(grh.string() + ": the game cannot load it: " + Describe(failure) +
+                   (failure.Number() == runtime::ErrorNumber::BadFileMode
+                        ? ", the file is shorter than its header says or its payload is larger "
+                          "than the picture buffer"
+                        : ""));
+  }
+  int width = SignedWord(buffer, 0) / 8;
+  int height = SignedWord(buffer, 2);
+  if (width <= 0 || height <= 0) {
+    return Failure(grh.string() + ": the picture has no width or height (" + std::to_string(width) +
+                   " x " + std::to_string(height) + "); the game cannot draw it");
+  }
+  std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (count + 4 > buffer.size()) {
+    return Failure(grh.string() + ": the picture (" + std::to_string(width) + " x " +
+                   std::to_string(height) + ") is larger than the game's picture buffer");
+  }
+  platform::IndexedImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(buffer.begin() + 4, buffer.begin() + 4 + static_cast<std::ptrdiff_t>(count));
+  image.paletteRgb = Palette8Bit(palette);
+  Conversion conversion;
+  if (MakeGrhBytes(width, height, image.pixels) != *bytes) {
+    conversion.warnings.push_back(
+        grh.string() +
+        ": not in the form this game's files take (header words, payload length or bytes after "
+        "the payload differ); converting back gives the pixels, not these exact bytes");
+  }
+  if (width > platform::ScreenWidth || height > platform::ScreenHeight) {
+    conversion.warnings.push_back(grh.string() +
+                                  ": larger than the screen; the game cannot draw it");
+  }
+  std::string error;
+  if (!platform::WriteIndexedPng(image, png, error)) {
+    return Failure(error);
+  }
+  return conversion;
+}
+
+Conversion PngToGrh(const fs::path& png, const fs::path& grh, const Palette& palette) {
+  Conversion conversion;
+  std::vector<std::uint8_t> world = Palette8Bit(palette);
+  std::string error;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  if (auto indexed = platform::ReadIndexedPng(png, error)) {
+    width = indexed->width;
+    height = indexed->height;
+    pixels = indexed->pixels;
+    std::set<int> differing;
+    for (std::uint8_t index : pixels) {
+      std::size_t at = index * std::size_t{3};
+      bool same = at + 2 < indexed->paletteRgb.size() &&
+                  std::equal(world.begin() + static_cast<std::ptrdiff_t>(at),
+                             world.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                             indexed->paletteRgb.begin() + static_cast<std::ptrdiff_t>(at));
+      if (!same) {
+        differing.insert(index);
+      }
+    }
+    if (!differing.empty()) {
+      conversion.warnings.push_back(
+          png.string() + ": its palette differs from the world's at " +
+          std::to_string(differing.size()) + " of the attributes it uses (the first is " +
+          std::to_string(*differing.begin()) + "); the indices are kept as they are");
+    }
+  } else {
+    std::optional<RgbImage> rgb = ReadRgbPng(png, error);
+    if (!rgb) {
+      return Failure(error);
+    }
+    width = rgb->width;
+    height = rgb->height;
+    if (rgb->hasTransparency) {
+      conversion.warnings.push_back(png.string() +
+                                    ": transparency is ignored; the game draws pictures opaquely");
+    }
+    std::map<Rgb, std::uint8_t> mapped;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        Rgb colour = rgb->At(x, y);
+        auto found = mapped.find(colour);
+        if (found == mapped.end()) {
+          int best = 0;
+          long bestDistance = -1;
+          for (std::size_t n = 0; n < Colours; ++n) {
+            long distance = 0;
+            for (std::size_t c = 0; c < 3; ++c) {
+              long d = static_cast<long>(colour[c]) - world[n * 3 + c];
+              distance += d * d;
+            }
+            if (bestDistance < 0 || distance < bestDistance) {
+              best = static_cast<int>(n);
+              bestDistance = distance;
+            }
+          }
+          if (bestDistance != 0) {
+            auto at = static_cast<std::size_t>(best) * 3;
+            conversion.warnings.push_back(
+                png.string() + ": colour " + HexColour(colour) + " (first at " + std::to_string(x) +
+                ", " + std::to_string(y) + ") is not in the palette; it becomes attribute " +
+                std::to_string(best) + " " + HexColour({world[at], world[at + 1], world[at + 2]}));
+          }
+          found = mapped.emplace(colour, static_cast<std::uint8_t>(best)).first;
+        }
+        pixels.push_back(found->second);
+      }
+    }
+  }
+  if (width > MaxGrhWidth ||
+      4 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >
+          graphics::PictureBufferSize) {
+    return Failure(png.string() + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                   " is too large for the game's picture buffer (4 + width x height at most "
+                   "60,396 bytes)");
+  }
+  if (width > platform::ScreenWidth || height > platform::ScreenHeight) {
+    conversion.warnings.push_back(png.string() +
+                                  ": larger than the screen; the game cannot draw it");
+  }
+  if (!WriteBytes(grh, MakeGrhBytes(width, height, pixels))) {
+    return Failure("cannot write " + grh.string());
+  }
+  return conversion;
+}
+
+Conversion PaletteToPng(const Palette& palette, const fs::path& png) {
+  platform::IndexedImage image;
+  image.width = SwatchSide * SwatchSquare;
+  image.height = SwatchSide * SwatchSquare;
+  image.paletteRgb = Palette8Bit(palette);
+  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      image.pixels[static_cast<std::size_t>(y * image.width + x)] =
+          static_cast<std::uint8_t>((y / SwatchSquare) * SwatchSide + x / SwatchSquare);
+    }
+  }
+  std::string error;
+  if (!platform::WriteIndexedPng(image, png, error)) {
+    return Failure(error);
+  }
+  return {};
+}
+
+Conversion PaletteToGpl(const Palette& palette, const fs::path& gpl) {
+  std::ostringstream text;
+  text << "GIMP Palette\nName: Wander colors.pal\nColumns: 16\n"
+       << "# 8-bit values of the 6-bit colours of the screen; attribute n is colour n\n";
+  std::vector<std::uint8_t> rgb = Palette8Bit(palette);
+  for (std::size_t n = 0; n < Colours; ++n) {
+    text << static_cast<int>(rgb[n * 3]) << ' ' << static_cast<int>(rgb[n * 3 + 1]) << ' '
+         << static_cast<int>(rgb[n * 3 + 2]) << "\tattribute " << n << "\n";
+  }
+  if (!WriteBytes(gpl, text.str())) {
+    return Failure("cannot write " + gpl.string());
+  }
+  return {};
+}
+
+Conversion WriteColorsPal(const Palette& palette, const fs::path& file) {
+  std::string text;
+  for (std::size_t n = 0; n < Colours; ++n) {
+    text += std::to_string(n) + "," + std::to_string(palette[n * 3]) + "," +
+            std::to_string(palette[n * 3 + 1]) + "," + std::to_string(palette[n * 3 + 2]) + "\r\n";
+  }
+  if (!WriteBytes(file, text)) {
+    return Failure("cannot write " + file.string());
+  }
+  return {};
+}
+
+Conversion PaletteFromPng(const fs::path& png, Palette& palette) {
+  std::string error;
+  std::optional<RgbImage> image = ReadRgbPng(png, error);
+  if (!image) {
+    return Failure(error);
+  }
+  if (image->width < SwatchSide || image->height < SwatchSide) {
+    return Failure(png.string() + ": a swatch is at least 16 x 16 pixels");
+  }
+  Conversion conversion;
+  for (std::size_t n = 0; n < Colours; ++n) {
+    int column = static_cast<int>(n) % SwatchSide;
+    int row = static_cast<int>(n) / SwatchSide;
+    int x = (2 * column + 1) * image->width / (2 * SwatchSide);
+    int y = (2 * row + 1) * image->height / (2 * SwatchSide);
+    SetFrom8Bit(palette, n, image->At(x, y), conversion);
+  }
+  return conversion;
+}
+
+Conversion PaletteFromGpl(const fs::path& gpl, Palette& palette) {
+  std::ifstream in(gpl);
+  if (!in) {
+    return Failure("cannot read " + gpl.string());
+  }
+  Conversion conversion;
+  std::string line;
+  std::size_t n = 0;
+  int lineNumber = 0;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (lineNumber == 1) {
+      if (!line.starts_with("GIMP Palette")) {
+        return Failure(gpl.string() +
+                       ": not a GIMP palette (the first line is not "
+                       "\"GIMP Palette\")");
+      }
+      continue;
+    }
+    if (line.empty() || line.starts_with('#') || line.starts_with("Name:") ||
+        line.starts_with("Columns:")) {
+      continue;
+    }
+    std::istringstream fields(line);
+    int red = -1;
+    int green = -1;
+    int blue = -1;
+    if (!(fields >> red >> green >> blue) || red < 0 || red > 255 || green < 0 || green > 255 ||
+        blue < 0 || blue > 255) {
+      return Failure(gpl.string() + ":" + std::to_string(lineNumber) +
+                     ": a colour line is three numbers 0..255, then a name");
+    }
+    if (n == Colours) {
+      conversion.warnings.push_back(gpl.string() + ": colours after the 256th are left out");
+      break;
+    }
+    SetFrom8Bit(palette, n,
+                {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                 static_cast<std::uint8_t>(blue)},
+                conversion);
+    ++n;
+  }
+  if (n < Colours) {
+    return Failure(gpl.string() + ": holds " + std::to_string(n) + " colours; 256 are needed");
+  }
+  return conversion;
+}
+
+Conversion TileSheet(const fs::path& driveC, int hour, RgbImage& sheet) {
+  constexpr int Columns = 10;
+  constexpr int CellWidth = 76;
+  constexpr int CellHeight = 60;
+  constexpr int Scale = 2;
+  constexpr int TitleHeight = 16;
+  constexpr Rgb Paper{32, 32, 40};
+  constexpr Rgb Ink{255, 255, 255};
+  constexpr Rgb Blocking{255, 48, 48};
+
+  ToolSession session(driveC, hour);
+  try {
+    session.StartUp();
+  } catch (const runtime::RuntimeError& failure) {
+    return Failure("the game stops at start-up: " + ReportLine(failure));
+  }
+  Conversion conversion;
+  const world::GameState& state = session.State();
+  int count = std::min(static_cast<int>(state.tileCount), world::MaxTiles);
+  int rows = std::max(1, (count + Columns - 1) / Columns);
+  sheet = RgbImage(Columns * CellWidth, TitleHeight + rows * CellHeight, Paper);
+  DrawText(sheet, 4, 4, "tile number and file; red: blocking", Ink);
+  platform::VideoMemory& memory = session.Screen().Memory();
+  for (int tile = 1; tile <= count; ++tile) {
+    int x = ((tile - 1) % Columns) * CellWidth;
+    int y = TitleHeight + ((tile - 1) / Columns) * CellHeight;
+    runtime::Text name = world::TileName(state, tile);
+    runtime::Text file = runtime::Concat("tiles\\", name);
+    std::ranges::fill(memory.frameBuffer, 0);
+    int tileX = x + (CellWidth - world::TileSize * Scale) / 2;
+    try {
+      runtime::RoutineScope scope(runtime::Routine::LoadMap);
+      graphics::DrawGraphic(session.Machine(), session.Screen(), 0, 0, file);
+      RgbImage picture = ToRgb(platform::ScreenImage(memory));
+      RgbImage cell(world::TileSize, world::TileSize, {0, 0, 0});
+      for (int py = 0; py < world::TileSize; ++py) {
+        for (int px = 0; px < world::TileSize; ++px) {
+          cell.Set(px, py, picture.At(px, py));
+        }
+      }
+      Paste(sheet, cell, tileX, y + 4, Scale);
+    } catch (const runtime::RuntimeError& failure) {
+      conversion.warnings.push_back("tile " + std::to_string(tile) + " (" + file +
+                                    ") cannot be drawn: " + Describe(failure));
+      DrawLine(sheet, tileX, y + 4, tileX + 31, y + 35, Blocking);
+      DrawLine(sheet, tileX + 31, y + 4, tileX, y + 35, Blocking);
+    }
+    const runtime::Single* flag = state.tileBlocking.At(tile);
+    bool blocks = flag != nullptr && *flag == 1;
+    if (blocks) {
+      FrameRect(sheet, tileX - 3, y + 1, world::TileSize * Scale + 6, world::TileSize * Scale + 6,
+                2, Blocking);
+    }
+    std::string number = std::to_string(tile);
+    DrawText(sheet, x + (CellWidth - TextWidth(number)) / 2, y + 40, number,
+             blocks ? Blocking : Ink);
+    std::string shown = name.substr(0, name.find('.'));
+    DrawText(sheet, x + (CellWidth - TextWidth(shown)) / 2, y + 50, shown, Ink);
+  }
+  return conversion;
+}
+
+}  // namespace wander::tools

@@ -1,0 +1,58 @@
+// Converters between the game's picture and palette files and files other programs edit: PNG
+// pictures, PNG swatches and GIMP palettes; and the contact sheet of a world's tiles.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pictures.hpp"
+
+namespace wander::tools {
+
+// The 256 colours of the DAC, red, green and blue each, 6-bit components (0..63).
+using Palette = std::array<std::uint8_t, 256 * 3>;
+
+// What a conversion did: its warnings, and the reason when it failed (ok false).
+struct Conversion {
+  bool ok = true;
+  std::string error;
+  std::vector<std::string> warnings;
+};
+
+// The palette of the world as the game's LoadPalette leaves it in the DAC (before the hour's
+// colours). Throws runtime::RuntimeError where the game would fail.
+Palette WorldPalette(const std::filesystem::path& driveC);
+// A palette in 8-bit components, as the screen shows it.
+std::vector<std::uint8_t> Palette8Bit(const Palette& palette);
+
+// The bytes of a graphic file as this game's files are made: type byte FDh, two zero words,
+// the payload length, then widthBits (8 x width), height and the pixels.
+std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>& pixels);
+
+// A ".grh" file, loaded by the game's own loader, as an indexed PNG with the palette.
+Conversion GrhToPng(const std::filesystem::path& grh, const std::filesystem::path& png,
+                    const Palette& palette);
+// A PNG as a ".grh" file: an indexed PNG keeps its indices; a true-colour PNG is mapped to the
+// nearest colour of the palette, with a warning for every colour not exactly in it.
+Conversion PngToGrh(const std::filesystem::path& png, const std::filesystem::path& grh,
+                    const Palette& palette);
+
+// The palette as a swatch of 16 x 16 squares of 16 pixels (an indexed PNG, square n in
+// attribute n, row by row), as a GIMP palette, and as "colors.pal".
+Conversion PaletteToPng(const Palette& palette, const std::filesystem::path& png);
+Conversion PaletteToGpl(const Palette& palette, const std::filesystem::path& gpl);
+Conversion WriteColorsPal(const Palette& palette, const std::filesystem::path& file);
+// A palette read back from a swatch (the centre of each of the 16 x 16 squares) or from a GIMP
+// palette (its first 256 colours). 8-bit colours the screen cannot show exactly are rounded to
+// the nearest 6-bit value, with a warning.
+Conversion PaletteFromPng(const std::filesystem::path& png, Palette& palette);
+Conversion PaletteFromGpl(const std::filesystem::path& gpl, Palette& palette);
+
+// Every tile of the world with its number, name and blocking flag (a red frame), drawn with
+// the game's own loaders, the clock at the given hour.
+Conversion TileSheet(const std::filesystem::path& driveC, int hour, RgbImage& sheet);
+
+}  // namespace wander::tools

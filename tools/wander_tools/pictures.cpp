@@ -1,0 +1,169 @@
+// Pictures for the tools.
+#include "pictures.hpp"
+
+#include <png.h>
+
+#include <cstdlib>
+
+#include "graphics/console_font.hpp"
+
+namespace wander::tools {
+
+RgbImage::RgbImage(int w, int h, Rgb fill) : width(w), height(h) {
+  rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    rgb[i] = fill[0];
+    rgb[i + 1] = fill[1];
+    rgb[i + 2] = fill[2];
+  }
+}
+
+Rgb RgbImage::At(int x, int y) const {
+  std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+  return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+void RgbImage::Set(int x, int y, Rgb colour) {
+  if (x < 0 || y < 0 || x >= width || y >= height) {
+    return;
+  }
+  std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+  rgb[at] = colour[0];
+  rgb[at + 1] = colour[1];
+  rgb[at + 2] = colour[2];
+}
+
+bool WriteRgbPng(const RgbImage& image, const std::filesystem::path& file, std::string& error) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  if (png_image_write_to_file(&png, file.c_str(), 0, image.rgb.data(), 0, nullptr) == 0) {
+    error = "cannot write " + file.string() + ": " + png.message;
+    return false;
+  }
+  return true;
+}
+
+std::optional<RgbImage> ReadRgbPng(const std::filesystem::path& file, std::string& error) {
+  constexpr png_uint_32 MaxSide = 8192;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, file.c_str()) == 0) {
+    error = "cannot read " + file.string() + ": " + png.message;
+    return std::nullopt;
+  }
+  if (png.width > MaxSide || png.height > MaxSide) {
+    png_image_free(&png);
+    error = file.string() + " is larger than " + std::to_string(MaxSide) + " pixels a side";
+    return std::nullopt;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr) == 0) {
+    error = "cannot read " + file.string() + ": " + png.message;
+    return std::nullopt;
+  }
+  RgbImage image(static_cast<int>(png.width), static_cast<int>(png.height), {0, 0, 0});
+  for (std::size_t pixel = 0; pixel * 4 < rgba.size(); ++pixel) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      image.rgb[pixel * 3 + c] = rgba[pixel * 4 + c];
+    }
+    image.hasTransparency = image.hasTransparency || rgba[pixel * 4 + 3] != 255;
+  }
+  return image;
+}
+
+platform::IndexedImage Upscale(const platform::IndexedImage& image, int scale) {
+  platform::IndexedImage scaled;
+  scaled.width = image.width * scale;
+  scaled.height = image.height * scale;
+  scaled.paletteRgb = image.paletteRgb;
+  scaled.pixels.resize(static_cast<std::size_t>(scaled.width) *
+                       static_cast<std::size_t>(scaled.height));
+  for (int y = 0; y < scaled.height; ++y) {
+    for (int x = 0; x < scaled.width; ++x) {
+      scaled.pixels[static_cast<std::size_t>(y * scaled.width + x)] =
+          image.pixels[static_cast<std::size_t>((y / scale) * image.width + x / scale)];
+    }
+  }
+  return scaled;
+}
+
+RgbImage ToRgb(const platform::IndexedImage& image) {
+  RgbImage rgb(image.width, image.height, {0, 0, 0});
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    std::size_t entry = image.pixels[i] * std::size_t{3};
+    for (std::size_t c = 0; c < 3; ++c) {
+      rgb.rgb[i * 3 + c] = entry + c < image.paletteRgb.size() ? image.paletteRgb[entry + c] : 0;
+    }
+  }
+  return rgb;
+}
+
+void Paste(RgbImage& onto, const RgbImage& picture, int x, int y, int scale) {
+  for (int py = 0; py < picture.height * scale; ++py) {
+    for (int px = 0; px < picture.width * scale; ++px) {
+      onto.Set(x + px, y + py, picture.At(px / scale, py / scale));
+    }
+  }
+}
+
+void FillRect(RgbImage& image, int x, int y, int width, int height, Rgb colour) {
+  for (int py = y; py < y + height; ++py) {
+    for (int px = x; px < x + width; ++px) {
+      image.Set(px, py, colour);
+    }
+  }
+}
+
+void FrameRect(RgbImage& image, int x, int y, int width, int height, int thickness, Rgb colour) {
+  FillRect(image, x, y, width, thickness, colour);
+  FillRect(image, x, y + height - thickness, width, thickness, colour);
+  FillRect(image, x, y, thickness, height, colour);
+  FillRect(image, x + width - thickness, y, thickness, height, colour);
+}
+
+void DrawLine(RgbImage& image, int x0, int y0, int x1, int y1, Rgb colour) {
+  int dx = std::abs(x1 - x0);
+  int dy = -std::abs(y1 - y0);
+  int stepX = x0 < x1 ? 1 : -1;
+  int stepY = y0 < y1 ? 1 : -1;
+  int error = dx + dy;
+  for (;;) {
+    image.Set(x0, y0, colour);
+    if (x0 == x1 && y0 == y1) {
+      return;
+    }
+    int twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x0 += stepX;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y0 += stepY;
+    }
+  }
+}
+
+void DrawText(RgbImage& image, int x, int y, std::string_view text, Rgb colour) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const graphics::Glyph& glyph = graphics::GlyphOf(static_cast<std::uint8_t>(text[i]));
+    for (int row = 0; row < graphics::GlyphSize; ++row) {
+      for (int col = 0; col < graphics::GlyphSize; ++col) {
+        if ((glyph[static_cast<std::size_t>(row)] >> (7 - col)) & 1) {
+          image.Set(x + static_cast<int>(i) * graphics::GlyphSize + col, y + row, colour);
+        }
+      }
+    }
+  }
+}
+
+void DrawLabel(RgbImage& image, int x, int y, std::string_view text, Rgb colour, Rgb background) {
+  FillRect(image, x - 1, y - 1, TextWidth(text) + 2, graphics::GlyphSize + 2, background);
+  DrawText(image, x, y, text, colour);
+}
+
+}  // namespace wander::tools

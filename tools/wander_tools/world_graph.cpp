@@ -1,0 +1,354 @@
+// The graph of a world, walked with the game's own loaders, and its picture and texts.
+#include "world_graph.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+#include "tool_session.hpp"
+#include "world/map_file.hpp"
+#include "world/portal_table.hpp"
+
+namespace wander::tools {
+
+namespace {
+
+constexpr int MapWidth = world::MapColumns * world::TileSize;
+constexpr int MapHeight = world::MapRows * world::TileSize;
+constexpr int Margin = 40;
+constexpr int NameHeight = 12;
+constexpr int SlotWidth = MapWidth + 2 * Margin;
+constexpr int SlotHeight = MapHeight + 2 * Margin + NameHeight;
+
+constexpr Rgb Background{24, 24, 32};
+constexpr Rgb NameColour{255, 255, 255};
+constexpr Rgb LinkColour{255, 224, 0};
+constexpr Rgb LabelColour{255, 255, 255};
+constexpr Rgb LabelBackground{0, 0, 0};
+constexpr Rgb FailureColour{120, 0, 0};
+
+// Portals of one map that lead to one destination with one option.
+struct LinkGroup {
+  runtime::Text from;
+  runtime::Text to;  // the destination map; the same map for an empty destination
+  runtime::Text option;
+  std::vector<std::pair<float, float>> positions;  // row, column
+};
+
+std::vector<LinkGroup> GroupLinks(const WorldGraph& graph) {
+  std::vector<LinkGroup> groups;
+  for (const PortalLink& link : graph.links) {
+    runtime::Text to = link.destination.empty() ? link.from : link.destination;
+    auto found = std::ranges::find_if(groups, [&](const LinkGroup& group) {
+      return group.from == link.from && group.to == to && group.option == link.option;
+    });
+    if (found == groups.end()) {
+      groups.push_back({link.from, to, link.option, {}});
+      found = groups.end() - 1;
+    }
+    found->positions.emplace_back(link.row, link.col);
+  }
+  return groups;
+}
+
+bool IsNoStay(const runtime::Text& option) {
+  return runtime::TextEquals(runtime::UpperCase(option), "NOSTAY");
+}
+
+// The grid direction of a portal group that leaves its map through an edge, or (0, 0).
+std::pair<int, int> EdgeDirection(const LinkGroup& group) {
+  if (!IsNoStay(group.option) || group.positions.empty()) {
+    return {0, 0};
+  }
+  auto [row, col] = group.positions.front();
+  if (row == -1) {
+    return {0, -1};
+  }
+  if (row == world::MapRows) {
+    return {0, 1};
+  }
+  if (col == world::MapColumns) {
+    return {1, 0};
+  }
+  if (col == -1) {
+    return {-1, 0};
+  }
+  return {0, 0};
+}
+
+std::string Number(float value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') {
+    text.pop_back();
+  }
+  return text;
+}
+
+std::string Positions(const LinkGroup& group) {
+  std::string text;
+  for (auto [row, col] : group.positions) {
+    text += " (" + Number(row) + "," + Number(col) + ")";
+  }
+  return text;
+}
+
+std::string Quoted(const runtime::Text& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+    }
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// Grid slots for the maps: grass first, every other map where it is first found, beside its
+// finder in the direction of the edge it leaves through when that slot is free, else in the
+// nearest free slot.
+std::map<runtime::Text, std::pair<int, int>> PlaceMaps(const WorldGraph& graph,
+                                                       const std::vector<LinkGroup>& groups) {
+  std::map<runtime::Text, std::pair<int, int>> slots;
+  std::set<std::pair<int, int>> taken;
+  auto place = [&](const runtime::Text& name, std::pair<int, int> slot) {
+    slots[name] = slot;
+    taken.insert(slot);
+  };
+  auto nearestFree = [&](std::pair<int, int> from) {
+    for (int ring = 1;; ++ring) {
+      std::optional<std::pair<int, int>> best;
+      int bestDistance = 0;
+      for (int dy = -ring; dy <= ring; ++dy) {
+        for (int dx = -ring; dx <= ring; ++dx) {
+          std::pair<int, int> slot{from.first + dx, from.second + dy};
+          if (std::max(std::abs(dx), std::abs(dy)) != ring || taken.contains(slot)) {
+            continue;
+          }
+          int distance = std::abs(dx) + std::abs(dy);
+          if (!best || distance < bestDistance) {
+            best = slot;
+            bestDistance = distance;
+          }
+        }
+      }
+      if (best) {
+        return *best;
+      }
+    }
+  };
+  for (const WorldMap& map : graph.maps) {
+    if (!slots.contains(map.name)) {
+      place(map.name, slots.empty() ? std::pair{0, 0} : nearestFree({0, 0}));
+    }
+    for (const LinkGroup& group : groups) {
+      if (group.from != map.name || slots.contains(group.to)) {
+        continue;
+      }
+      auto [dx, dy] = EdgeDirection(group);
+      std::pair<int, int> from = slots[map.name];
+      std::pair<int, int> beside{from.first + dx, from.second + dy};
+      if ((dx != 0 || dy != 0) && !taken.contains(beside)) {
+        place(group.to, beside);
+      } else {
+        place(group.to, nearestFree(from));
+      }
+    }
+  }
+  return slots;
+}
+
+// The pixel of a cell's centre in a map drawn with its top-left corner at (x, y).
+std::pair<int, int> CellCentre(int x, int y, float row, float col) {
+  return {x + static_cast<int>(col * world::TileSize) + world::TileSize / 2,
+          y + static_cast<int>(row * world::TileSize) + world::TileSize / 2};
+}
+
+// Where the hero lands in the destination: the entry edge for "NOSTAY" off an edge, else the
+// cell of the step, brought onto the grid.
+std::pair<float, float> Landing(const LinkGroup& group, float row, float col) {
+  if (IsNoStay(group.option)) {
+    if (row == -1) {
+      row = world::MapRows - 1;
+    } else if (row == world::MapRows) {
+      row = 0;
+    } else if (col == world::MapColumns) {
+      col = 0;
+    } else if (col == -1) {
+      col = world::MapColumns - 1;
+    }
+  }
+  return {std::clamp(row, 0.0f, static_cast<float>(world::MapRows - 1)),
+          std::clamp(col, 0.0f, static_cast<float>(world::MapColumns - 1))};
+}
+
+}  // namespace
+
+WorldGraph WalkWorld(const std::filesystem::path& driveC, int hour) {
+  WorldGraph graph;
+  ToolSession session(driveC, hour);
+  try {
+    session.StartUp();
+  } catch (const runtime::RuntimeError& failure) {
+    graph.startFailure = ReportLine(failure);
+    return graph;
+  }
+  std::deque<runtime::Text> queue{"grass"};
+  std::set<runtime::Text> found{"grass"};
+  runtime::RoutineScope scope(runtime::Routine::CheckPortals);
+  while (!queue.empty()) {
+    WorldMap map;
+    map.name = queue.front();
+    queue.pop_front();
+    try {
+      runtime::Text name = map.name;
+      world::LoadMap(session.Game(), name);
+      map.picture = session.Screen().Memory();
+      world::LoadPortals(session.Game());
+    } catch (const runtime::RuntimeError& failure) {
+      session.Machine().channels.CloseAll();
+      map.failure = ReportLine(failure);
+      graph.maps.push_back(std::move(map));
+      continue;
+    }
+    const world::GameState& state = session.State();
+    for (int record = 0; record * 4 + 4 <= world::PortalFieldCount; ++record) {
+      const runtime::Text& rowText = *state.portalFields.At(record * 4 + 1);
+      if (rowText.empty()) {
+        break;
+      }
+      PortalLink link;
+      link.from = map.name;
+      link.record = record;
+      try {
+        link.row = runtime::StoreNumber(runtime::NumericValue(rowText));
+        link.col =
+            runtime::StoreNumber(runtime::NumericValue(*state.portalFields.At(record * 4 + 2)));
+      } catch (const runtime::RuntimeError& failure) {
+        map.failure = ReportLine(failure);
+        break;
+      }
+      link.destination = *state.portalFields.At(record * 4 + 3);
+      link.option = *state.portalFields.At(record * 4 + 4);
+      if (!link.destination.empty() && !found.contains(link.destination)) {
+        found.insert(link.destination);
+        queue.push_back(link.destination);
+      }
+      graph.links.push_back(std::move(link));
+    }
+    graph.maps.push_back(std::move(map));
+  }
+  return graph;
+}
+
+std::string GraphText(const WorldGraph& graph) {
+  if (!graph.startFailure.empty()) {
+    return "the game stops at start-up: " + graph.startFailure + "\n";
+  }
+  std::string text = "maps:";
+  for (const WorldMap& map : graph.maps) {
+    text += " " + map.name;
+  }
+  text += "\n";
+  for (const WorldMap& map : graph.maps) {
+    if (!map.failure.empty()) {
+      text += map.name + ": fails: " + map.failure + "\n";
+    }
+  }
+  for (const LinkGroup& group : GroupLinks(graph)) {
+    text += group.from + " -> " + group.to + " [" + (group.option.empty() ? "-" : group.option) +
+            "] at" + Positions(group) + "\n";
+  }
+  return text;
+}
+
+std::string GraphDot(const WorldGraph& graph) {
+  std::string dot = "digraph world {\n  node [shape=box];\n";
+  for (const WorldMap& map : graph.maps) {
+    dot += "  " + Quoted(map.name);
+    if (!map.failure.empty()) {
+      dot += " [color=red, tooltip=" + Quoted(map.failure) + "]";
+    }
+    dot += ";\n";
+  }
+  for (const LinkGroup& group : GroupLinks(graph)) {
+    std::string label = group.option.empty() ? "-" : group.option;
+    if (group.positions.size() > 1) {
+      label += " x" + std::to_string(group.positions.size());
+    }
+    dot += "  " + Quoted(group.from) + " -> " + Quoted(group.to) + " [label=" + Quoted(label) +
+           ", tooltip=" + Quoted("at" + Positions(group)) + "];\n";
+  }
+  return dot + "}\n";
+}
+
+RgbImage WorldPicture(const WorldGraph& graph) {
+  std::vector<LinkGroup> groups = GroupLinks(graph);
+  auto slots = PlaceMaps(graph, groups);
+  int minX = 0;
+  int minY = 0;
+  int maxX = 0;
+  int maxY = 0;
+  for (const auto& [name, slot] : slots) {
+    minX = std::min(minX, slot.first);
+    minY = std::min(minY, slot.second);
+    maxX = std::max(maxX, slot.first);
+    maxY = std::max(maxY, slot.second);
+  }
+  RgbImage image((maxX - minX + 1) * SlotWidth, (maxY - minY + 1) * SlotHeight, Background);
+  // The top-left pixel of each map's picture.
+  auto origin = [&](const runtime::Text& name) {
+    auto [sx, sy] = slots.at(name);
+    return std::pair{(sx - minX) * SlotWidth + Margin,
+                     (sy - minY) * SlotHeight + Margin + NameHeight};
+  };
+  for (const auto& [name, slot] : slots) {
+    auto [x, y] = origin(name);
+    DrawText(image, x, y - NameHeight, name, NameColour);
+    auto map = std::ranges::find_if(graph.maps, [&](const WorldMap& m) { return m.name == name; });
+    if (map == graph.maps.end() || !map->picture) {
+      FillRect(image, x, y, MapWidth, MapHeight, FailureColour);
+      std::string failure = map == graph.maps.end() ? std::string("not loaded") : map->failure;
+      for (std::size_t line = 0; line * 38 < failure.size(); ++line) {
+        DrawText(image, x + 8, y + 8 + static_cast<int>(line) * 10, failure.substr(line * 38, 38),
+                 NameColour);
+      }
+      continue;
+    }
+    RgbImage picture = ToRgb(platform::ScreenImage(*map->picture));
+    for (int py = 0; py < MapHeight; ++py) {
+      for (int px = 0; px < MapWidth; ++px) {
+        image.Set(x + px, y + py, picture.At(px, py));
+      }
+    }
+  }
+  // Lines first, then every label over them.
+  std::vector<std::tuple<int, int, std::string>> labels;
+  for (const LinkGroup& group : groups) {
+    if (!slots.contains(group.from) || !slots.contains(group.to)) {
+      continue;
+    }
+    auto [first, last] = std::pair{group.positions.front(), group.positions.back()};
+    float row = (first.first + last.first) / 2;
+    float col = (first.second + last.second) / 2;
+    auto [fx, fy] = origin(group.from);
+    auto [tx, ty] = origin(group.to);
+    auto [startX, startY] = CellCentre(fx, fy, row, col);
+    auto [landRow, landCol] = Landing(group, row, col);
+    auto [endX, endY] = CellCentre(tx, ty, landRow, landCol);
+    DrawLine(image, startX, startY, endX, endY, LinkColour);
+    FillRect(image, startX - 2, startY - 2, 5, 5, LinkColour);
+    FrameRect(image, endX - 3, endY - 3, 7, 7, 1, LinkColour);
+    std::string label = group.option.empty() ? "-" : group.option;
+    // A third of the way from the portal, so that the labels of two maps' portals to each other
+    // stand apart.
+    labels.emplace_back(startX + (endX - startX) / 3 - TextWidth(label) / 2,
+                        startY + (endY - startY) / 3 - 4, label);
+  }
+  for (const auto& [x, y, label] : labels) {
+    DrawLabel(image, x, y, label, LabelColour, LabelBackground);
+  }
+  return image;
+}
+
+}  // namespace wander::tools
