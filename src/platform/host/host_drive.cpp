@@ -3,7 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 
 namespace wander::platform {
 
@@ -168,6 +172,265 @@ class HostByteSource final : public ByteSource {
   int descriptor_;
 };
 
+}  // namespace
+
+// Folders already scanned, each watched through the host's change notifications from before its
+// scan on. Any change reported in any of them, or the root path naming another folder, drops
+// them all, so that no lookup sees a folder as it was before a change. A folder that holds a
+// link is never kept, for the link's target may change where nothing is watched; nor is a folder
+// on a file system that might not report every change.
+class HostDriveFiles::FolderCache {
+ public:
+  FolderCache() = default;
+  ~FolderCache() { Close(); }
+  FolderCache(const FolderCache&) = delete;
+  FolderCache& operator=(const FolderCache&) = delete;
+
+  // Readies the cache for one lookup below root: false when it cannot serve it (the host gives no
+  // change notifications, or the root does not resolve), and the lookup then scans.
+  bool Refresh(const std::filesystem::path& root);
+  // The resolved root, after a successful Refresh.
+  const std::string& RootReal() const { return rootReal_; }
+  // The visible entries of a resolved folder inside the root, by upper-cased name; nullptr when
+  // the folder is not kept.
+  const std::map<std::string, HostEntry>* Entries(const std::string& folder);
+
+ private:
+  struct Folder {
+    bool kept = false;
+    std::map<std::string, HostEntry> entries;
+  };
+
+  void Drop();
+  void Close();
+
+  int notifications_ = -1;
+  bool unavailable_ = false;
+  std::string rootReal_;
+  bool ancestorsWatched_ = false;  // the root's own path cannot change unreported
+  dev_t rootDevice_ = 0;
+  ino_t rootInode_ = 0;
+  std::unordered_map<std::string, Folder> folders_;
+};
+
+namespace {
+
+// File systems that report every change made on this machine to the folders watched.
+bool ReportsEveryChange(const std::string& folder) {
+  struct statfs system {};
+  if (::statfs(folder.c_str(), &system) != 0) {
+    return false;
+  }
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a folder holds a link under a name the game could see; true when it cannot be read.
+bool HoldsVisibleLink(const std::string& folder) {
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) {
+    return true;
+  }
+  bool found = false;
+  while (const dirent* item = ::readdir(directory)) {
+    if (!IsVisibleDosName(item->d_name)) {
+      continue;
+    }
+    unsigned char type = item->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(::dirfd(directory), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        found = true;
+        break;
+      }
+      type = S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+    }
+    if (type == DT_LNK) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(directory);
+  return found;
+}
+
+// A path looked up through kept folders alone: the host path of the file, or the refusal.
+struct Resolved {
+  std::string real;
+  OpenRefusal refusal = OpenRefusal::None;
+};
+
+// As the scanning lookup of OpenForReading decides, from kept folders; nullopt when a folder on
+// the way is not kept.
+std::optional<Resolved> ResolveKept(HostDriveFiles::FolderCache& cache, const DosComponents& path) {
+  if (path.empty()) {
+    return Resolved{{}, OpenRefusal::FileNotFound};
+  }
+  std::string folder = cache.RootReal();
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const std::map<std::string, HostEntry>* entries = cache.Entries(folder);
+    if (entries == nullptr) {
+      return std::nullopt;
+    }
+    auto found = entries->find(path[i]);
+    if (found == entries->end() || !S_ISDIR(found->second.info.st_mode)) {
+      return Resolved{{}, OpenRefusal::PathNotFound};
+    }
+    folder = found->second.real;
+  }
+  const std::map<std::string, HostEntry>* entries = cache.Entries(folder);
+  if (entries == nullptr) {
+    return std::nullopt;
+  }
+  auto found = entries->find(path.back());
+  if (found == entries->end() || !S_ISREG(found->second.info.st_mode)) {
+    return Resolved{{}, OpenRefusal::FileNotFound};
+  }
+  return Resolved{found->second.real, OpenRefusal::None};
+}
+
+// Opens a resolved host file for reading. Not blocking, not following a link: the entry may have
+// changed since it was looked at, and it must still be a regular file.
+OpenOutcome OpenResolved(const std::string& real) {
+  int descriptor = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    return {nullptr, RefusalOf(errno)};
+  }
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    return {nullptr, OpenRefusal::FileNotFound};
+  }
+  // O_NONBLOCK stays set: it changes nothing in reading a regular file.
+  return {std::make_unique<HostByteSource>(descriptor)};
+}
+
+}  // namespace
+
+bool HostDriveFiles::FolderCache::Refresh(const std::filesystem::path& root) {
+  if (unavailable_) {
+    return false;
+  }
+  if (notifications_ < 0) {
+    notifications_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notifications_ < 0) {
+      unavailable_ = true;
+      return false;
+    }
+  }
+  // What changed does not matter: any report at all drops every folder.
+  alignas(inotify_event) char reports[4096];
+  bool changed = false;
+  for (;;) {
+    ssize_t count = ::read(notifications_, reports, sizeof reports);
+    if (count > 0) {
+      changed = true;
+      continue;
+    }
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    break;
+  }
+  if (changed) {
+    Drop();
+  }
+  if (!rootReal_.empty() && ancestorsWatched_) {
+    return true;
+  }
+  struct stat info {};
+  if (::stat(root.c_str(), &info) != 0) {
+    Drop();
+    return false;
+  }
+  if (!rootReal_.empty() && info.st_dev == rootDevice_ && info.st_ino == rootInode_) {
+    return true;
+  }
+  Drop();
+  if (notifications_ < 0) {
+    return false;
+  }
+  // A root named by an absolute path without links resolves to that path for as long as none of
+  // its folders is renamed, removed or has its permissions changed, and each of them reports
+  // that. Watched before the root is resolved, so that a change meanwhile is reported too.
+  std::string normal = root.lexically_normal().string();
+  while (normal.size() > 1 && normal.ends_with('/')) {
+    normal.pop_back();
+  }
+  bool watched = root.is_absolute();
+  for (std::filesystem::path folder = std::filesystem::path(normal).parent_path();
+       watched && !folder.empty(); folder = folder.parent_path()) {
+    constexpr std::uint32_t SelfChanges =
+        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+    watched = ::inotify_add_watch(notifications_, folder.c_str(), SelfChanges) >= 0;
+    if (folder == folder.root_path()) {
+      break;
+    }
+  }
+  std::optional<std::string> real = RealPath(root.string());
+  struct stat realInfo {};
+  if (!real || ::stat(real->c_str(), &realInfo) != 0 || realInfo.st_dev != info.st_dev ||
+      realInfo.st_ino != info.st_ino) {
+    return false;
+  }
+  rootReal_ = std::move(*real);
+  rootDevice_ = info.st_dev;
+  rootInode_ = info.st_ino;
+  ancestorsWatched_ = watched && rootReal_ == normal;
+  return true;
+}
+
+const std::map<std::string, HostEntry>* HostDriveFiles::FolderCache::Entries(
+    const std::string& folder) {
+  auto known = folders_.find(folder);
+  if (known != folders_.end()) {
+    return known->second.kept ? &known->second.entries : nullptr;
+  }
+  Folder& made = folders_[folder];
+  // Watched before it is scanned, so that a change during the scan is reported as well.
+  constexpr std::uint32_t Changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                    IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                    IN_DONT_FOLLOW;
+  if (::inotify_add_watch(notifications_, folder.c_str(), Changes) < 0 ||
+      !ReportsEveryChange(folder) || HoldsVisibleLink(folder)) {
+    return nullptr;
+  }
+  auto entries = VisibleEntries(folder, rootReal_, [](const std::string&) { return true; });
+  if (!entries) {
+    return nullptr;
+  }
+  made.kept = true;
+  made.entries = std::move(*entries);
+  return &made.entries;
+}
+
+void HostDriveFiles::FolderCache::Drop() {
+  folders_.clear();
+  rootReal_.clear();
+  ancestorsWatched_ = false;
+  // Closing the notifications removes every watch at once.
+  Close();
+  notifications_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  unavailable_ = notifications_ < 0;
+}
+
+void HostDriveFiles::FolderCache::Close() {
+  if (notifications_ >= 0) {
+    ::close(notifications_);
+    notifications_ = -1;
+  }
+}
+
+namespace {
+
 bool WriteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
@@ -202,7 +465,20 @@ bool IsVisibleDosName(std::string_view hostName) {
 HostDriveFiles::HostDriveFiles(std::filesystem::path root) : root_(std::move(root)) {
 }
 
+HostDriveFiles::~HostDriveFiles() = default;
+
 OpenOutcome HostDriveFiles::OpenForReading(const DosComponents& path) {
+  if (cache_ == nullptr) {
+    cache_ = std::make_unique<FolderCache>();
+  }
+  if (cache_->Refresh(root_)) {
+    if (std::optional<Resolved> kept = ResolveKept(*cache_, path)) {
+      if (kept->refusal != OpenRefusal::None) {
+        return {nullptr, kept->refusal};
+      }
+      return OpenResolved(kept->real);
+    }
+  }
   std::optional<std::string> rootReal = RealPath(root_.string());
   if (!rootReal) {
     return {nullptr, OpenRefusal::PathNotFound};
@@ -219,20 +495,7 @@ OpenOutcome HostDriveFiles::OpenForReading(const DosComponents& path) {
   if (!entry || !S_ISREG(entry->info.st_mode)) {
     return {nullptr, OpenRefusal::FileNotFound};
   }
-  // Not blocking, not following a link: the entry may have changed since it was looked at, and
-  // it must still be the same kind of file.
-  int descriptor =
-      ::open(entry->real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    return {nullptr, RefusalOf(errno)};
-  }
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(descriptor);
-    return {nullptr, OpenRefusal::FileNotFound};
-  }
-  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  return {std::make_unique<HostByteSource>(descriptor)};
+  return OpenResolved(entry->real);
 }
 
 std::optional<std::vector<FolderEntry>> HostDriveFiles::ListFolder(const DosComponents& folder) {

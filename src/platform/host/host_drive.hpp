@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/drive_files.hpp"
 
@@ -12,10 +13,14 @@ namespace wander::platform {
 // names, and entries that are neither regular files nor folders, are invisible. When several
 // host names match one DOS name ("Grass.grh" and "GRASS.GRH"), the byte-wise smallest host name
 // is the one seen, by lookups and listings alike. No DOS path can reach a host file outside the
-// root folder: a symbolic link is followed only when its target lies inside the root.
+// root folder: a symbolic link is followed only when its target lies inside the root. A host
+// file added, removed or replaced is seen by the very next lookup.
 class HostDriveFiles final : public DriveFiles {
  public:
   explicit HostDriveFiles(std::filesystem::path root);
+  ~HostDriveFiles() override;
+  HostDriveFiles(const HostDriveFiles&) = delete;
+  HostDriveFiles& operator=(const HostDriveFiles&) = delete;
 
   OpenOutcome OpenForReading(const DosComponents& path) override;
   // Names upper-cased, sorted by name.
@@ -25,8 +30,11 @@ class HostDriveFiles final : public DriveFiles {
 
   const std::filesystem::path& Root() const { return root_; }
 
+  class FolderCache;
+
  private:
   std::filesystem::path root_;
+  std::unique_ptr<FolderCache> cache_;
 };
 
 // Whether a host name is a valid 8.3 name that the name rules leave unchanged: one to eight
