@@ -254,6 +254,23 @@ double NumericValue(const Text& text) {
 }
 
 std::int16_t RoundToInteger(Extended value) {
+  // Near the 16-bit range, which is every value the game rounds, the whole part and the fraction
+  // split exactly, and halfway cases go to the even neighbour as the default rounding mode does;
+  // this is many times cheaper than the library's rounding.
+  if (value > -65536.0L && value < 65536.0L) {
+    auto whole = static_cast<std::int32_t>(value);
+    const Extended fraction = value - whole;
+    const bool odd = (whole & 1) != 0;
+    if (fraction > 0.5L || (fraction == 0.5L && odd)) {
+      ++whole;
+    } else if (fraction < -0.5L || (fraction == -0.5L && odd)) {
+      --whole;
+    }
+    if (whole < -32768 || whole > 32767) {
+      RaiseError(ErrorNumber::Overflow, Operation::RoundToInteger);
+    }
+    return static_cast<std::int16_t>(whole);
+  }
   // The default rounding mode rounds halfway cases to even; NaN fails both comparisons.
   const Extended rounded = std::nearbyint(value);
   if (!(rounded >= -32768.0L && rounded <= 32767.0L)) {
