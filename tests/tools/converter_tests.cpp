@@ -1,0 +1,192 @@
+// Tests of the picture and palette converters of wander-tools, and of the tile sheet.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "converters.hpp"
+#include "support/game_run.hpp"
+#include "support/grh_bytes.hpp"
+#include "support/temp_folder.hpp"
+
+namespace wander::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BundledGame() {
+  return testing::BundledDriveC() / "gd" / "wander";
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Grh, EveryBundledPictureGoesToPngAndBackByteForByte) {
+  Palette palette = WorldPalette(testing::BundledDriveC());
+  testing::TempFolder out;
+  int pictures = 0;
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(BundledGame() / "tiles")) {
+    if (entry.path().extension() != ".grh") {
+      continue;
+    }
+    SCOPED_TRACE(entry.path().string());
+    Conversion there = GrhToPng(entry.path(), out.Path() / "p.png", palette);
+    ASSERT_TRUE(there.ok) << there.error;
+    EXPECT_TRUE(there.warnings.empty());
+    Conversion back = PngToGrh(out.Path() / "p.png", out.Path() / "p.grh", palette);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_TRUE(back.warnings.empty());
+    EXPECT_EQ(out.Read("p.grh"), ReadFile(entry.path()));
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 55 + 4);
+}
+
+TEST(Grh, TrueColourTakesTheNearestColoursWithAWarningForEachNotInThePalette) {
+  // Given the fixture palette, where attribute n is red n mod 64, and a picture of three pixels:
+  // exactly attribute 5's colour, a colour near it, and that near colour again.
+  testing::FixtureWorld world;
+  Palette palette = WorldPalette(world.DriveC());
+  testing::TempFolder out;
+  RgbImage image(3, 1, {0, 0, 0});
+  std::uint8_t red5 = platform::DacTo8Bit(5);
+  image.Set(0, 0, {red5, 0, 0});
+  image.Set(1, 0, {static_cast<std::uint8_t>(red5 + 1), 0, 3});
+  image.Set(2, 0, {static_cast<std::uint8_t>(red5 + 1), 0, 3});
+  std::string error;
+  ASSERT_TRUE(WriteRgbPng(image, out.Path() / "rgb.png", error)) << error;
+  // When it becomes a graphic file, then every pixel is attribute 5 (the first of the equal
+  // colours) and the near colour is told once.
+  Conversion conversion = PngToGrh(out.Path() / "rgb.png", out.Path() / "rgb.grh", palette);
+  ASSERT_TRUE(conversion.ok) << conversion.error;
+  // Type byte, two zero words, payload 7, widthBits 24, height 1, the pixels.
+  EXPECT_EQ(out.Read("rgb.grh"), std::string("\xFD\0\0\0\0\x07\0\x18\0\x01\0\x05\x05\x05", 14));
+  ASSERT_EQ(conversion.warnings.size(), 1u);
+  EXPECT_NE(conversion.warnings[0].find("becomes attribute 5"), std::string::npos);
+}
+
+TEST(Grh, IndexedPngKeepsItsIndicesAndWarnsOfAnotherPalette) {
+  testing::FixtureWorld world;
+  Palette palette = WorldPalette(world.DriveC());
+  testing::TempFolder out;
+  platform::IndexedImage image;
+  image.width = 2;
+  image.height = 1;
+  image.pixels = {7, 200};
+  image.paletteRgb.assign(768, 0xFF);  // Not the world's palette.
+  std::string error;
+  ASSERT_TRUE(platform::WriteIndexedPng(image, out.Path() / "i.png", error)) << error;
+  Conversion conversion = PngToGrh(out.Path() / "i.png", out.Path() / "i.grh", palette);
+  ASSERT_TRUE(conversion.ok) << conversion.error;
+  EXPECT_EQ(out.Read("i.grh"), std::string("\xFD\0\0\0\0\x06\0\x10\0\x01\0\x07\xC8", 13));
+  ASSERT_EQ(conversion.warnings.size(), 1u);
+  EXPECT_NE(conversion.warnings[0].find("indices are kept"), std::string::npos);
+}
+
+struct BadGrh {
+  const char* name;
+  std::string bytes;
+  const char* fragment;
+};
+
+TEST(Grh, PicturesTheGameCannotLoadAreRefused) {
+  const BadGrh cases[] = {
+      {"header cut short", std::string("\xFD\0\0", 3), "Bad file mode (54)"},
+      {"payload cut short", testing::GrhBytes(128, 16, std::string(10, '\1'), 260),
+       "Bad file mode (54)"},
+      {"payload beyond the buffer", testing::GrhBytes(128, 16, "", 60397), "Bad file mode (54)"},
+      {"no width", testing::GrhBytes(7, 16, std::string(16, '\1')), "no width or height"},
+      {"no height", testing::GrhBytes(128, 0, ""), "no width or height"},
+      {"negative width", testing::GrhBytes(-128, 16, ""), "no width or height"},
+  };
+  Palette palette{};
+  testing::TempFolder out;
+  for (const BadGrh& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    out.Write("bad.grh", bad.bytes);
+    Conversion conversion = GrhToPng(out.Path() / "bad.grh", out.Path() / "bad.png", palette);
+    EXPECT_FALSE(conversion.ok);
+    EXPECT_NE(conversion.error.find(bad.fragment), std::string::npos) << conversion.error;
+  }
+}
+
+TEST(Grh, AFileNotInTheUsualFormSaysItWillNotComeBackByteForByte) {
+  testing::TempFolder out;
+  out.Write("odd.grh", testing::GrhBytes(8, 1, "\3") + "trailing bytes");
+  Palette palette{};
+  Conversion conversion = GrhToPng(out.Path() / "odd.grh", out.Path() / "odd.png", palette);
+  ASSERT_TRUE(conversion.ok) << conversion.error;
+  ASSERT_EQ(conversion.warnings.size(), 1u);
+  EXPECT_NE(conversion.warnings[0].find("not these exact bytes"), std::string::npos);
+}
+
+TEST(PaletteFile, GoesToSwatchAndGimpPaletteAndBackByteForByte) {
+  Palette palette = WorldPalette(testing::BundledDriveC());
+  testing::TempFolder out;
+  std::string original = ReadFile(BundledGame() / "colors.pal");
+  ASSERT_TRUE(PaletteToPng(palette, out.Path() / "swatch.png").ok);
+  ASSERT_TRUE(PaletteToGpl(palette, out.Path() / "colors.gpl").ok);
+  for (bool fromPng : {true, false}) {
+    SCOPED_TRACE(fromPng ? "swatch" : "gpl");
+    Palette back{};
+    Conversion read = fromPng ? PaletteFromPng(out.Path() / "swatch.png", back)
+                              : PaletteFromGpl(out.Path() / "colors.gpl", back);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_TRUE(read.warnings.empty());
+    ASSERT_TRUE(WriteColorsPal(back, out.Path() / "colors.pal").ok);
+    EXPECT_EQ(out.Read("colors.pal"), original);
+  }
+}
+
+TEST(PaletteFile, MalformedGimpPalettesAreRefused) {
+  std::string header = "GIMP Palette\nName: x\n#\n";
+  std::string colours;
+  for (int n = 0; n < 255; ++n) {
+    colours += "1 2 3 c\n";
+  }
+  const std::pair<const char*, std::string> cases[] = {
+      {"not a GIMP palette", "JASC-PAL\n" + colours + "1 2 3\n"},
+      {"holds 255 colours", header + colours},
+      {"a component above 255", header + colours + "256 0 0\n"},
+      {"a line of words", header + "red green blue\n" + colours},
+  };
+  testing::TempFolder out;
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    out.Write("bad.gpl", text);
+    Palette palette{};
+    EXPECT_FALSE(PaletteFromGpl(out.Path() / "bad.gpl", palette).ok);
+  }
+}
+
+TEST(PaletteFile, ColoursTheScreenCannotShowAreRoundedWithAWarning) {
+  testing::TempFolder out;
+  std::string text = "GIMP Palette\n";
+  for (int n = 0; n < 256; ++n) {
+    text += n == 1 ? "255 129 0\n" : "0 0 0\n";
+  }
+  out.Write("c.gpl", text);
+  Palette palette{};
+  Conversion read = PaletteFromGpl(out.Path() / "c.gpl", palette);
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(palette[3], 63);
+  EXPECT_EQ(palette[4], 32);  // 129 lies nearest to 32, which the screen shows as 130.
+  ASSERT_EQ(read.warnings.size(), 1u);
+  EXPECT_NE(read.warnings[0].find("colour 1 #ff8100"), std::string::npos) << read.warnings[0];
+}
+
+TEST(TileSheet, HoldsEveryTileOfTheBundledWorld) {
+  RgbImage sheet;
+  Conversion conversion = TileSheet(testing::BundledDriveC(), 12, sheet);
+  ASSERT_TRUE(conversion.ok) << conversion.error;
+  EXPECT_TRUE(conversion.warnings.empty());
+  // Ten tiles a row below the title: 55 tiles make six rows.
+  EXPECT_EQ(sheet.width, 760);
+  EXPECT_EQ(sheet.height, 16 + 6 * 60);
+}
+
+}  // namespace
+}  // namespace wander::tools
