@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <system_error>
@@ -40,6 +42,10 @@ struct SdlPlatform::State {
     if (options.screenshotFolder.empty()) {
       options.screenshotFolder = CurrentFolder();
     }
+    // For measuring the latency of keys: off unless asked for.
+    if (const char* traceFile = std::getenv("WANDER_TRACE_FRAMES")) {
+      trace = std::fopen(traceFile, "w");
+    }
   }
 
   // Handles one event of the window; returns the keystroke it gives the game, if any. Host
@@ -51,6 +57,10 @@ struct SdlPlatform::State {
   void PresentIfChanged();
   void PresentNow();
   void TakeScreenshot();
+  // With WANDER_TRACE_FRAMES=FILE, writes a line per key to FILE, in microseconds of a steady
+  // clock: when the key's event was taken, when the game asked to wait again, and when the
+  // frame showing the key's effect had been presented.
+  void TraceFrame(std::int64_t waitUs);
 
   WindowOptions options;
   sdl::SdlVideo video;
@@ -61,7 +71,30 @@ struct SdlPlatform::State {
   bool repaintNeeded = false;  // the window lost its picture (exposed, resized, device reset)
   bool shownValid = false;
   VideoMemory shown;  // what the window shows, for telling whether a present is needed
+  std::FILE* trace = nullptr;
+  std::int64_t keyTakenUs = 0;  // the first key not yet traced, if any
 };
+
+namespace {
+
+std::int64_t TraceMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void SdlPlatform::State::TraceFrame(std::int64_t waitUs) {
+  // A key taken after the wait began has its pass still to come.
+  if (trace == nullptr || keyTakenUs == 0 || keyTakenUs > waitUs) {
+    return;
+  }
+  std::fprintf(trace, "%lld %lld %lld\n", static_cast<long long>(keyTakenUs),
+               static_cast<long long>(waitUs), static_cast<long long>(TraceMicroseconds()));
+  std::fflush(trace);
+  keyTakenUs = 0;
+}
 
 std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
   switch (event.type) {
@@ -91,7 +124,11 @@ std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
   sdl::KeyModifiers modifiers = sdl::ModifiersFromSdl(event.key.keysym.mod);
   sdl::HostKey hostKey = sdl::HostKeyOf(scancode, modifiers);
   if (hostKey == sdl::HostKey::None) {
-    return sdl::TranslateKey(scancode, modifiers);
+    std::optional<Keystroke> keystroke = sdl::TranslateKey(scancode, modifiers);
+    if (keystroke && trace != nullptr && keyTakenUs == 0) {
+      keyTakenUs = TraceMicroseconds();
+    }
+    return keystroke;
   }
   // Holding a host key down must not toggle or photograph again with every repeat.
   if (event.key.repeat != 0) {
@@ -159,6 +196,9 @@ SdlPlatform::SdlPlatform(HostOptions host, WindowOptions window)
 }
 
 SdlPlatform::~SdlPlatform() {
+  if (state_->trace != nullptr) {
+    std::fclose(state_->trace);
+  }
   state_->video.Close();
   if (state_->sdlStarted) {
     SDL_Quit();
@@ -180,8 +220,10 @@ std::optional<Keystroke> SdlPlatform::TakeKeystroke() {
 
 bool SdlPlatform::WaitForKeystroke() {
   State& state = *state_;
+  std::int64_t waitUs = state.trace != nullptr ? TraceMicroseconds() : 0;
   state.DrainEvents();
   state.PresentIfChanged();
+  state.TraceFrame(waitUs);
   if (ScriptedKeysLeft() || !state.keys.empty()) {
     return true;
   }
