@@ -515,9 +515,10 @@ const MapScan& Checker::ScanMap(const Text& name) {
       text = machine.channels.ReadLine(MapChannel);
     } catch (const RuntimeError& failure) {
       Add(Severity::Error, path, line,
-          line == 1 ? std::string("the map is empty; it needs 240 lines")
-                    : "the map ends after " + std::to_string(line - 1) +
-                          " lines; it needs 240, one per cell, row by row",
+          line == 1
+              ? std::string("the map is empty; it needs 240 lines")
+              : "the map ends after " + std::to_string(line - 1) +
+                    (line == 2 ? " line" : " lines") + "; it needs 240, one per cell, row by row",
           failure);
       break;
     }
