@@ -36,6 +36,8 @@ TEST(Install, TheInstalledProgramPlaysAPerUserCopyOfItsWorld) {
   ASSERT_TRUE(fs::exists(program));
   ASSERT_TRUE(fs::exists(prefix.Path() / "share/wander/drive_c/gd/wander/portal.dat"));
   EXPECT_FALSE(fs::exists(prefix.Path() / "share/wander/drive_c/gd/wander/TILE.LST"));
+  EXPECT_TRUE(fs::exists(prefix.Path() / "share/applications/wander.desktop"));
+  EXPECT_TRUE(fs::exists(prefix.Path() / "share/icons/hicolor/64x64/apps/wander.png"));
 
   // The install folder belongs to someone else: take its write rights away.
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix.Path())) {
