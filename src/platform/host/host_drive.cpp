@@ -56,6 +56,23 @@ bool IsInside(const std::string& real, const std::string& rootReal) {
   return real.starts_with(prefix);
 }
 
+// The host path of an entry of a resolved folder with every link resolved, and the information
+// of what it leads to; nullopt when it leads nowhere or out of the root. Only a link needs
+// resolving: any other entry of a resolved folder is already its own resolved path.
+std::optional<std::string> ResolveEntry(int folderDescriptor, const std::string& folder,
+                                        const std::string& hostName, const std::string& rootReal,
+                                        struct stat& info) {
+  if (::fstatat(folderDescriptor, hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISLNK(info.st_mode)) {
+    return folder.ends_with('/') ? folder + hostName : folder + '/' + hostName;
+  }
+  std::optional<std::string> real = RealPath(folder + '/' + hostName);
+  if (!real || !IsInside(*real, rootReal) || ::stat(real->c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return real;
+}
+
 // A visible entry of a host folder.
 struct HostEntry {
   std::string hostName;  // the name in its folder, as the host spells it
@@ -90,8 +107,9 @@ std::optional<std::map<std::string, HostEntry>> VisibleEntries(const std::string
     }
     HostEntry entry;
     entry.hostName = hostName;
-    std::optional<std::string> real = RealPath(folder + '/' + entry.hostName);
-    if (!real || !IsInside(*real, rootReal) || ::stat(real->c_str(), &entry.info) != 0) {
+    std::optional<std::string> real =
+        ResolveEntry(::dirfd(directory), folder, entry.hostName, rootReal, entry.info);
+    if (!real) {
       continue;
     }
     if (!S_ISREG(entry.info.st_mode) && !S_ISDIR(entry.info.st_mode)) {
