@@ -23,6 +23,9 @@ namespace {
 using wander::platform::Keystroke;
 
 constexpr std::size_t MaxKeys = 48;
+// Half a step through a whole chain of portals: with the step that crosses it, the worst run
+// takes a few seconds here.
+constexpr std::size_t OpenBudget = 30'000;
 
 // A key byte: the low three bits choose the kind, the rest the character or scan code.
 Keystroke KeyOf(std::uint8_t byte) {
@@ -106,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wander::fuzzing::FuzzPlatform host;
   host.clock = {hour, 0, 0, 0};
   host.inputRedirected = redirected;
+  host.openBudget = OpenBudget;
   if (redirected) {
     host.standardInput = keyBytes;
   } else {

@@ -19,17 +19,17 @@ namespace wander::fuzzing {
 class FuzzPlatform final : public platform::Platform {
  public:
   std::optional<platform::Keystroke> TakeKeystroke() override {
-    if (nextKey_ == keys.size()) {
+    if (!KeysLeft()) {
       return std::nullopt;
     }
     return keys[nextKey_++];
   }
-  bool WaitForKeystroke() override { return nextKey_ < keys.size(); }
+  bool WaitForKeystroke() override { return KeysLeft(); }
   void WaitForAnyKey() override { nextKey_ = keys.size(); }
   bool StandardInputIsConsole() override { return !inputRedirected; }
   bool StandardOutputIsConsole() override { return false; }
   std::optional<std::uint8_t> ReadStandardInput() override {
-    if (nextInput_ == standardInput.size()) {
+    if (nextInput_ == standardInput.size() || OverBudget()) {
       return std::nullopt;
     }
     return static_cast<std::uint8_t>(standardInput[nextInput_++]);
@@ -47,8 +47,15 @@ class FuzzPlatform final : public platform::Platform {
   std::string standardInput;
   platform::TimeOfDay clock{12, 0, 0, 0};
   std::size_t outputBytes = 0;
+  // Once the game has asked for this many opens, no further key comes and the run ends as at
+  // the end of the input. One step through a chain of portals costs up to 57,600 opens; without
+  // a budget a few such steps would run into the fuzzer's time limit.
+  std::size_t openBudget = static_cast<std::size_t>(-1);
 
  private:
+  bool OverBudget() const { return drive.Opens() >= openBudget; }
+  bool KeysLeft() const { return nextKey_ < keys.size() && !OverBudget(); }
+
   std::size_t nextKey_ = 0;
   std::size_t nextInput_ = 0;
 };

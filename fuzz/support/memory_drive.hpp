@@ -55,6 +55,7 @@ class MemoryDriveFiles final : public platform::DriveFiles {
   }
 
   platform::OpenOutcome OpenForReading(const platform::DosComponents& path) override {
+    ++opens_;
     if (path.empty()) {
       return {nullptr, platform::OpenRefusal::FileNotFound};
     }
@@ -83,6 +84,9 @@ class MemoryDriveFiles final : public platform::DriveFiles {
     return entries;
   }
 
+  // How many opens were asked for so far, successful or not.
+  std::size_t Opens() const { return opens_; }
+
   bool WriteFile(const platform::DosComponents& path, std::string_view bytes) override {
     if (path.empty() || !IsFolder(platform::DosComponents(path.begin(), path.end() - 1))) {
       return false;
@@ -110,6 +114,7 @@ class MemoryDriveFiles final : public platform::DriveFiles {
   std::int64_t NextTime() { return clockNs_ += 1'000'000'000; }
 
   std::map<platform::DosComponents, Node> nodes_;
+  std::size_t opens_ = 0;
   std::int64_t clockNs_ = 946'684'800'000'000'000;  // 2000-01-01
 };
 
