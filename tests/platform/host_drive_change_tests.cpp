@@ -57,6 +57,20 @@ TEST(HostDriveChanges, SeesNamesAddedAndRemovedAtOnce) {
   EXPECT_EQ(d.Open({"TILES", "GRASS.GRH"}), "file not found");
 }
 
+TEST(HostDriveChanges, ListsTheModificationTimeOfAFileWrittenAnew) {
+  // The listing orders tiles by time: a tile saved again must list with its new time.
+  ChangingDrive d;
+  d.folder.Write("world/drive/tiles/grass.grh", "old");
+  d.folder.SetModified("world/drive/tiles/grass.grh", 10);
+  auto before = d.files.ListFolder({"TILES"});
+  ASSERT_TRUE(before && before->size() == 1);
+  // Written in place, without a change of name: only the file's time moves on.
+  d.folder.Write("world/drive/tiles/grass.grh", "new");
+  auto after = d.files.ListFolder({"TILES"});
+  ASSERT_TRUE(after && after->size() == 1);
+  EXPECT_GT((*after)[0].modifiedNs, (*before)[0].modifiedNs);
+}
+
 TEST(HostDriveChanges, SeesFoldersRenamedAndReplacedAtOnce) {
   ChangingDrive d;
   d.folder.Write("world/drive/tiles/grass.grh", "grass");
