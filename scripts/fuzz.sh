@@ -16,14 +16,16 @@ flags+=" -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$folder" -G Ninja -DWANDER_FUZZ=ON -DWANDER_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$folder" -- -j"$(nproc)" >"$folder/fuzz-build.log" 2>&1 || {
+cmake --build "$folder" --target fuzz_targets -- -j"$(nproc)" >"$folder/fuzz-build.log" 2>&1 || {
   cat "$folder/fuzz-build.log"
   exit 1
 }
 
-# The fuzz build makes its own copy of the bundled world; the seeds fall back on hand-made files.
+# The seeds come from the bundled world, built here as in the main build, or from the main
+# build's copy; without either, from hand-made files alone.
 world="$folder/drive_c/gd/wander"
-[[ -d $world ]] || world=build/drive_c/gd/wander
+cmake --build "$folder" --target bundled_world >>"$folder/fuzz-build.log" 2>&1 ||
+  world=build/drive_c/gd/wander
 rm -rf "$folder/seeds"
 python3 fuzz/make_seeds.py "$world" "$folder/seeds"
 
