@@ -103,22 +103,9 @@ GameRun RunWithFaults(const std::filesystem::path& driveC, FaultScript script) {
   platform::HostOptions options;
   options.driveRoot = driveC;
   options.fixedClock = platform::TimeOfDay{12, 0, 0, 0};
-  std::string error;
-  auto keys = platform::ParseKeyList(script.keys, error);
-  if (!keys) {
-    throw std::runtime_error(error);
-  }
-  options.scriptedKeys = *keys;
+  options.scriptedKeys = KeysOf(script.keys);
   FaultPlatform host(std::move(options), script, run.output);
-  runtime::Machine machine(host);
-  graphics::Screen screen;
-  graphics::TextConsole console(screen);
-  machine.console.AttachScreen(&console);
-  auto game = std::make_unique<world::Game>(machine, screen);
-  run.result = app::RunSession(*game);
-  run.state = game->state;
-  run.video = screen.Memory();
-  app::LeaveDisplay(*game);
+  PlaySession(host, run);
   return run;
 }
 

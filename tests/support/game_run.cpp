@@ -42,13 +42,13 @@ GameRun RunGame(const std::filesystem::path& driveC, std::string_view keys,
   platform::HostOptions options;
   options.driveRoot = driveC;
   options.fixedClock = ParseClock(clock);
-  std::string error;
-  auto parsed = platform::ParseKeyList(keys, error);
-  if (!parsed) {
-    throw std::runtime_error(error);
-  }
-  options.scriptedKeys = *parsed;
+  options.scriptedKeys = KeysOf(keys);
   CapturingPlatform host(std::move(options), run.output);
+  PlaySession(host, run);
+  return run;
+}
+
+void PlaySession(platform::Platform& host, GameRun& run) {
   runtime::Machine machine(host);
   graphics::Screen screen;
   graphics::TextConsole console(screen);
@@ -58,7 +58,15 @@ GameRun RunGame(const std::filesystem::path& driveC, std::string_view keys,
   run.state = game->state;
   run.video = screen.Memory();
   app::LeaveDisplay(*game);
-  return run;
+}
+
+std::vector<platform::Keystroke> KeysOf(std::string_view keys) {
+  std::string error;
+  auto parsed = platform::ParseKeyList(keys, error);
+  if (!parsed) {
+    throw std::runtime_error(error);
+  }
+  return *parsed;
 }
 
 void CopyDrive(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -28,6 +28,13 @@ struct GameRun {
 GameRun RunGame(const std::filesystem::path& driveC, std::string_view keys,
                 std::string_view clock = "12:00:00.00");
 
+// Plays one whole session on the given backend into run: its result, final state and screen.
+// The backend's console output is the caller's to capture.
+void PlaySession(platform::Platform& host, GameRun& run);
+
+// The keystrokes of a key list as --keys takes it; throws on a bad name.
+std::vector<platform::Keystroke> KeysOf(std::string_view keys);
+
 // A game folder written by a test: C:\GD\WANDER with tiles of one colour each, the four hero
 // sprites, a palette, maps and portals. Tile numbers follow the order of AddTile.
 class FixtureWorld {
