@@ -1,7 +1,8 @@
-// Screenshot files: a fresh name claimed on disk, then the picture written into it.
+// Screenshot files: the picture written whole, then given a fresh name.
 #include "platform/sdl/sdl_screenshot.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,22 +18,15 @@ namespace {
 // Far more screenshots than anyone takes in one second.
 constexpr int MaxNumber = 1000;
 
-// Creates the file only if no file of that name exists, so that two screenshots never share
-// a name even when another program writes into the folder at the same time.
-enum class Claim { Made, Taken, Failed };
-
-Claim ClaimFile(const std::filesystem::path& file, std::string& error) {
-  int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (descriptor >= 0) {
-    close(descriptor);
-    return Claim::Made;
+// Removes the scratch file of a screenshot when the writing is done, whatever happened.
+struct ScratchFile {
+  std::filesystem::path path;
+  ~ScratchFile() {
+    if (!path.empty()) {
+      unlink(path.c_str());
+    }
   }
-  if (errno == EEXIST) {
-    return Claim::Taken;
-  }
-  error = "cannot write " + file.string() + ": " + std::strerror(errno);
-  return Claim::Failed;
-}
+};
 
 }  // namespace
 
@@ -48,25 +42,34 @@ std::string ScreenshotStamp() {
 std::optional<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
                                                      const std::filesystem::path& folder,
                                                      const std::string& stamp, std::string& error) {
+  // The picture is written whole into a scratch file first and then given its name, so that a
+  // screenshot never appears half written, and a name is claimed only if no file has it, so
+  // that two screenshots never share one even when another program writes into the folder.
+  std::string pattern = (folder / ".wander-screenshot-XXXXXX").string();
+  int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) {
+    error = "cannot write into " + folder.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  close(descriptor);
+  ScratchFile scratch{pattern};
+  if (!WriteIndexedPng(ScreenImage(memory), scratch.path, error)) {
+    return std::nullopt;
+  }
   for (int number = 1; number <= MaxNumber; ++number) {
     std::string name = "wander-" + stamp;
     if (number > 1) {
       name += "-" + std::to_string(number);
     }
     std::filesystem::path file = folder / (name + ".png");
-    Claim claim = ClaimFile(file, error);
-    if (claim == Claim::Taken) {
-      continue;
+    if (link(scratch.path.c_str(), file.c_str()) == 0) {
+      chmod(file.c_str(), 0644);
+      return file;
     }
-    if (claim == Claim::Failed) {
+    if (errno != EEXIST) {
+      error = "cannot write " + file.string() + ": " + std::strerror(errno);
       return std::nullopt;
     }
-    if (!WriteIndexedPng(ScreenImage(memory), file, error)) {
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
-      return std::nullopt;
-    }
-    return file;
   }
   error = "too many screenshots named wander-" + stamp + " in " + folder.string();
   return std::nullopt;
