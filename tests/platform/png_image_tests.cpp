@@ -1,5 +1,6 @@
 // Tests of the indexed PNG pictures: the screen as a picture, round trips and malformed files.
 #include "platform/host/png_image.hpp"
+#include "support/patterned_screen.hpp"
 
 #include <png.h>
 
@@ -17,19 +18,7 @@ namespace {
 
 using testing::TempFolder;
 
-// A screen with a different attribute on neighbouring pixels and every DAC component in use.
-VideoMemory PatternedScreen() {
-  VideoMemory memory;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      memory.frameBuffer[y * ScreenWidth + x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
-    }
-  }
-  for (std::size_t i = 0; i < memory.dacRegisters.size(); ++i) {
-    memory.dacRegisters[i] = static_cast<std::uint8_t>((i * 5) % 64);
-  }
-  return memory;
-}
+using testing::PatternedScreen;
 
 // Writes an 8 x 8 truecolour PNG with libpng itself, a picture the indexed reader must refuse.
 void WriteRgbPng(const std::filesystem::path& file) {

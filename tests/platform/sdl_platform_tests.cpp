@@ -1,6 +1,7 @@
 // Tests of the window backend: key translation, picture layout, screenshots, and the backend
 // itself run for real on the window library's dummy video driver.
 #include "platform/sdl/sdl_platform.hpp"
+#include "support/patterned_screen.hpp"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -201,19 +202,7 @@ TEST(SdlVideo, StartsAtAMultipleThatFitsTheDesktop) {
   EXPECT_EQ(sdl::StartingScale(3, 1024, 768, false), 3);  // a given scale is taken as it is
 }
 
-// Every pixel a different attribute from its neighbours, every DAC component different.
-VideoMemory PatternedScreen() {
-  VideoMemory memory;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      memory.frameBuffer[y * ScreenWidth + x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
-    }
-  }
-  for (std::size_t i = 0; i < memory.dacRegisters.size(); ++i) {
-    memory.dacRegisters[i] = static_cast<std::uint8_t>((i * 5) % 64);
-  }
-  return memory;
-}
+using testing::PatternedScreen;
 
 void ExpectPictureOf(const IndexedImage& image, const VideoMemory& memory) {
   ASSERT_EQ(image.width, ScreenWidth);
