@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Wander needs to build, play and test, if any is missing.
+# Installs the Debian packages Wander needs, if any is missing: setup.sh play (to build and play)
+# or setup.sh test (to build everything and run the tests, the benchmarks and the fuzz targets).
 set -euo pipefail
 
-packages=(
+# What building and playing the game and its bundled world needs.
+play_packages=(
   build-essential cmake pkg-config ninja-build
   libsdl2-dev libpng-dev libcli11-dev nlohmann-json3-dev
+)
+
+# What the tests, the sanitizers, the fuzz targets, the benchmarks and the package need besides.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps imagemagick xauth
   python3
 )
+
+case ${1:-test} in
+  play) packages=("${play_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: setup.sh [play|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -22,11 +37,11 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
+echo "setup: installing ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-  "${missing[@]}" >/dev/null
+"${sudo_cmd[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
+  "${missing[@]}"
