@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/graphic_format.hpp"
 #include "graphics/screen.hpp"
 #include "runtime/errors.hpp"
 #include "support/fuzz_platform.hpp"
@@ -13,19 +14,10 @@
 
 namespace wander::fuzzing {
 
-// The bytes of a graphic file: header, then widthBits, height and the pixels.
+// The bytes of a graphic file with the payload length given.
 inline std::string GraphicBytes(int widthBits, int height, std::string_view pixels,
                                 int payloadLength) {
-  std::string bytes = {'\xFD', 0, 0, 0, 0};
-  auto word = [&](int value) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>((value >> 8) & 0xFF);
-  };
-  word(payloadLength);
-  word(widthBits);
-  word(height);
-  bytes += pixels;
-  return bytes;
+  return graphics::EncodeGraphicFile(widthBits, height, pixels, payloadLength);
 }
 
 // Every map of the small world: 240 lines of tile 1.

@@ -26,10 +26,10 @@ void StartUp(world::Game& game) {
   world::LoadTileCatalogue(game);
   game.screen.SetGraphicsMode(game.machine);
   graphics::LoadPalette(game.machine, game.screen);
-  state.heroRow = 8;
-  state.heroCol = 8;
-  state.heroFacing = world::FacingUp;
-  Text firstMap = "grass";
+  state.heroRow = world::StartRow;
+  state.heroCol = world::StartCol;
+  state.heroFacing = world::StartFacing;
+  Text firstMap = world::StartMap;
   world::LoadMap(game, firstMap);
   world::LoadPortals(game);
   Lighting(game);

@@ -47,7 +47,9 @@ bool InsideOnSideOfStep(const GameState& state, const ArrowKey& key) {
 // index or tile number has no entry in its table does not block.
 bool CellBlocks(const GameState& state) {
   Extended index = Extended{state.heroRow} * world::MapColumns + Extended{state.heroCol} + 1;
-  if (!(index >= 0.5L && index <= 240.5L)) {
+  // Only indices that round into 1..240 name a cell; the test keeps RoundToInteger from
+  // failing on far-off positions.
+  if (!(index >= 0.5L && index <= Extended{world::MapCellCount} + 0.5L)) {
     return false;
   }
   const Text* cell = state.mapCells.At(runtime::RoundToInteger(index));

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "graphics/graphic_format.hpp"
 #include "platform/byte_source.hpp"
 #include "runtime/errors.hpp"
 
@@ -15,9 +16,6 @@ namespace {
 
 using runtime::ErrorNumber;
 using runtime::Operation;
-
-constexpr std::size_t MemoryImageHeaderSize = 7;
-constexpr std::size_t PayloadLengthOffset = 5;
 
 // Fills buffer from the file as far as the file goes; returns the number of bytes read. A read
 // the host refuses fails, the file closed first.
@@ -57,8 +55,7 @@ void LoadMemoryImage(runtime::Machine& machine, const runtime::Text& name,
   if (ReadFully(file, header) < header.size()) {
     FailBadFileMode(file);
   }
-  std::size_t payloadLength = header[PayloadLengthOffset] |
-                              (static_cast<std::size_t>(header[PayloadLengthOffset + 1]) << 8);
+  std::size_t payloadLength = ReadPayloadLength(header);
   // A payload larger than the room for it is a file this game cannot have made: it is refused
   // as a malformed graphic file, before a byte of it is read.
   if (payloadLength > destination.size()) {

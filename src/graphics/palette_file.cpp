@@ -8,13 +8,6 @@
 
 namespace wander::graphics {
 
-namespace {
-
-constexpr int PaletteChannel = 1;
-constexpr int PaletteEntries = 256;
-
-}  // namespace
-
 void LoadPalette(runtime::Machine& machine, Screen& screen) {
   runtime::RoutineScope scope(runtime::Routine::LoadPalette);
   machine.channels.OpenForInput("colors.pal", PaletteChannel);

@@ -42,6 +42,11 @@ std::int16_t SignedWord(std::span<const std::uint8_t> bytes, std::size_t offset)
 
 }  // namespace
 
+ImageBlockSize ReadImageBlockSize(std::span<const std::uint8_t> block) {
+  // Integer division truncates: the 1 to 7 bits of a part pixel are ignored.
+  return {SignedWord(block, 0) / 8, SignedWord(block, 2)};
+}
+
 void Screen::SetGraphicsMode(runtime::Machine& machine) {
   runtime::RoutineScope scope(runtime::Routine::SetGraphicsMode);
   if (!machine.platform.EnterGraphicsMode(memory_)) {
@@ -77,7 +82,7 @@ void Screen::SetPaletteAttribute(std::int16_t attribute, PaletteColour colour) {
 }
 
 void Screen::PutImage(runtime::Single x, runtime::Single y, std::span<const std::uint8_t> image) {
-  if (!graphicsMode_ || image.size() < 4) {
+  if (!graphicsMode_ || image.size() < ImageBlockHeaderSize) {
     FailPutImage();
   }
   std::optional<int> left = RoundPosition(x);
@@ -85,9 +90,7 @@ void Screen::PutImage(runtime::Single x, runtime::Single y, std::span<const std:
   if (!left || !top) {
     FailPutImage();
   }
-  // Integer division truncates: the 1 to 7 bits of a part pixel are ignored.
-  int width = SignedWord(image, 0) / 8;
-  int height = SignedWord(image, 2);
+  auto [width, height] = ReadImageBlockSize(image);
   if (width <= 0 || height <= 0) {
     FailPutImage();
   }
@@ -95,10 +98,10 @@ void Screen::PutImage(runtime::Single x, runtime::Single y, std::span<const std:
     FailPutImage();
   }
   auto pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (image.size() - 4 < pixelCount) {
+  if (image.size() - ImageBlockHeaderSize < pixelCount) {
     FailPutImage();
   }
-  const std::uint8_t* source = image.data() + 4;
+  const std::uint8_t* source = image.data() + ImageBlockHeaderSize;
   for (int row = 0; row < height; ++row) {
     std::uint8_t* target =
         &memory_.frameBuffer[static_cast<std::size_t>((*top + row) * ScreenWidth + *left)];

@@ -17,6 +17,19 @@ using PaletteColour = std::int32_t;
 constexpr int ScreenWidth = platform::ScreenWidth;
 constexpr int ScreenHeight = platform::ScreenHeight;
 
+// The two words of an ImageBlock before its pixels: widthBits and height.
+constexpr std::size_t ImageBlockHeaderSize = 4;
+
+// The size of an ImageBlock in pixels: width is widthBits / 8 (signed, truncated towards zero),
+// height the height word; either may be zero or negative in a malformed block.
+struct ImageBlockSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Reads the size from the first ImageBlockHeaderSize bytes of block, which must hold them.
+ImageBlockSize ReadImageBlockSize(std::span<const std::uint8_t> block);
+
 // The display memory (FrameBuffer and DacRegisters) with the DAC's write index and component
 // counter, and the operations the game uses on them.
 class Screen {

@@ -25,6 +25,12 @@ constexpr Single FacingRight = 2;
 constexpr Single FacingDown = 3;
 constexpr Single FacingLeft = 4;
 
+// Where every run starts: the map "grass", row 8, column 8, facing up.
+inline constexpr const char* StartMap = "grass";
+constexpr Single StartRow = 8;
+constexpr Single StartCol = 8;
+constexpr Single StartFacing = FacingUp;
+
 // A table indexed from 1 to Size, as the game's arrays are. Indices outside have no entry.
 template <typename T, int Size>
 class Table {
@@ -46,9 +52,9 @@ class Table {
 // The whole game state, under the names the game gives it; it lives for the whole run.
 struct GameState {
   // The hero.
-  Single heroRow = 8;
-  Single heroCol = 8;
-  Single heroFacing = FacingUp;
+  Single heroRow = StartRow;
+  Single heroCol = StartCol;
+  Single heroFacing = StartFacing;
   // The main loop.
   Text keyPressed;
   Single heroCell = 0;

@@ -8,6 +8,14 @@ namespace wander::world {
 using runtime::Extended;
 using runtime::StoreNumber;
 
+Text MapPath(const Text& name) {
+  Text path = name;
+  if (runtime::FindText(path, ".") == 0) {
+    path = runtime::Concat(path, ".map");
+  }
+  return runtime::Concat("maps\\", path);
+}
+
 void LoadMap(Game& game, Text& name) {
   runtime::RoutineScope scope(runtime::Routine::LoadMap);
   if (name.empty()) {
@@ -17,17 +25,14 @@ void LoadMap(Game& game, Text& name) {
   runtime::InputChannels& channels = game.machine.channels;
 
   state.currentMap = name;
-  if (runtime::FindText(name, ".") == 0) {
-    name = runtime::Concat(name, ".map");
-  }
-  name = runtime::Concat("maps\\", name);
+  name = MapPath(name);
 
   Single x = 0;
   Single y = 0;
-  channels.OpenForInput(name, 4);
+  channels.OpenForInput(name, MapChannel);
   for (Single row = 1; row <= MapRows; row = StoreNumber(Extended{row} + 1)) {
     for (Single column = 1; column <= MapColumns; column = StoreNumber(Extended{column} + 1)) {
-      Text line = channels.ReadLine(4);
+      Text line = channels.ReadLine(MapChannel);
       // Each cell is drawn before it is stored, so a failing draw leaves the cell as it was.
       Text file = runtime::Concat("tiles\\", TileName(state, TileNumberOf(line)));
       graphics::DrawGraphic(game.machine, game.screen, StoreNumber(Extended{TileSize} * x),
@@ -40,7 +45,7 @@ void LoadMap(Game& game, Text& name) {
     x = 0;
     y = StoreNumber(Extended{y} + 1);
   }
-  channels.CloseChannel(4);
+  channels.CloseChannel(MapChannel);
 }
 
 }  // namespace wander::world

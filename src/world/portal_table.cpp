@@ -7,6 +7,25 @@ using runtime::Extended;
 using runtime::StoreNumber;
 using runtime::UpperCase;
 
+bool EndsPortalTable(const GameState& state, int index) {
+  return state.portalFields.At(index)->empty();
+}
+
+PortalFields ReadPortalFields(const GameState& state, int index) {
+  return {*state.portalFields.At(index), *state.portalFields.At(index + 1),
+          *state.portalFields.At(index + 2), *state.portalFields.At(index + 3)};
+}
+
+PortalRecord ReadPortalRecord(const GameState& state, int index) {
+  PortalFields fields = ReadPortalFields(state, index);
+  PortalRecord record;
+  record.row = StoreNumber(runtime::NumericValue(fields.row));
+  record.column = StoreNumber(runtime::NumericValue(fields.column));
+  record.destination = std::move(fields.destination);
+  record.option = std::move(fields.option);
+  return record;
+}
+
 void LoadPortals(Game& game) {
   runtime::RoutineScope scope(runtime::Routine::LoadPortals);
   GameState& state = game.state;
@@ -17,15 +36,15 @@ void LoadPortals(Game& game) {
   }
   Single portalCount = 0;
 
-  channels.OpenForInput("portal.dat", 1);
+  channels.OpenForInput("portal.dat", PortalChannel);
   const Text header = runtime::Concat("//", UpperCase(state.currentMap));
   Text portalLine;
   do {
-    portalLine = channels.ReadField(1);
+    portalLine = channels.ReadField(PortalChannel);
   } while (!runtime::TextEquals(UpperCase(portalLine), header));
 
   for (;;) {
-    portalLine = channels.ReadLine(1);
+    portalLine = channels.ReadLine(PortalChannel);
     if (runtime::FindText(portalLine, "\\\\") > 0) {
       break;
     }
@@ -34,7 +53,7 @@ void LoadPortals(Game& game) {
       *state.portalFields.At(runtime::RoundToInteger(portalCount)) = portalLine;
     }
   }
-  channels.CloseChannel(1);
+  channels.CloseChannel(PortalChannel);
 }
 
 }  // namespace wander::world

@@ -13,10 +13,6 @@ using runtime::UpperCase;
 
 namespace {
 
-const Text& Field(const GameState& state, Single index) {
-  return *state.portalFields.At(runtime::RoundToInteger(index));
-}
-
 // The number after the first sign byte of the option.
 Single OffsetAfter(const Text& option, const Text& sign) {
   int position = FindText(option, sign);
@@ -57,22 +53,21 @@ void CheckPortals(Game& game) {
   GameState& state = game.state;
 
   // A full table has no empty record to end the scan; it ends after the last record instead.
-  constexpr Single LastRecordIndex = PortalFieldCount - 3;
-  for (Single portalIndex = 1; portalIndex <= LastRecordIndex;) {
-    if (Field(state, portalIndex).empty()) {
+  for (Single portalIndex = 1; portalIndex <= LastPortalRecordIndex;) {
+    int index = runtime::RoundToInteger(portalIndex);
+    if (EndsPortalTable(state, index)) {
       return;
     }
-    Single portalRow = StoreNumber(runtime::NumericValue(Field(state, portalIndex)));
-    Single portalCol =
-        StoreNumber(runtime::NumericValue(Field(state, StoreNumber(Extended{portalIndex} + 1))));
-    Text portalDestination = Field(state, StoreNumber(Extended{portalIndex} + 2));
-    Text portalOption = Field(state, StoreNumber(Extended{portalIndex} + 3));
-    portalIndex = StoreNumber(Extended{portalIndex} + 4);
+    // The record is a copy: the option applied is the matched one's, after the table is
+    // replaced.
+    PortalRecord record = ReadPortalRecord(state, index);
+    portalIndex = StoreNumber(Extended{portalIndex} + PortalRecordFields);
 
-    if (portalRow != state.heroRow || portalCol != state.heroCol) {
+    if (record.row != state.heroRow || record.column != state.heroCol) {
       continue;
     }
-    LoadMap(game, portalDestination);
+    Text& portalOption = record.option;
+    LoadMap(game, record.destination);
     LoadPortals(game);
     if (runtime::TextEquals(UpperCase(portalOption), "NOSTAY")) {
       PlaceOnEntryEdge(state);

@@ -16,27 +16,27 @@ void LoadTileCatalogue(Game& game) {
 
   runtime::RunShellCommand(game.machine, "dir c:\\gd\\wander\\tiles\\*.grh > tile.lst /b/od");
 
-  channels.OpenForInput("tile.lst", 3);
+  channels.OpenForInput("tile.lst", CatalogueChannel);
   Text scratch;
-  while (channels.AtEndOfFile(3) != -1) {
-    scratch = channels.ReadField(3);
+  while (channels.AtEndOfFile(CatalogueChannel) != -1) {
+    scratch = channels.ReadField(CatalogueChannel);
     state.tileCount = StoreNumber(Extended{state.tileCount} + 1);
     if (state.tileCount <= MaxTiles) {
       *state.tileNames.At(RoundToInteger(state.tileCount)) = scratch;
     }
   }
-  channels.CloseChannel(3);
+  channels.CloseChannel(CatalogueChannel);
 
-  channels.OpenForInput("boundary.lst", 3);
+  channels.OpenForInput("boundary.lst", CatalogueChannel);
   Single flagCount = 0;
-  while (channels.AtEndOfFile(3) != -1) {
+  while (channels.AtEndOfFile(CatalogueChannel) != -1) {
     flagCount = StoreNumber(Extended{flagCount} + 1);
-    Single flag = channels.ReadNumber(3);
+    Single flag = channels.ReadNumber(CatalogueChannel);
     if (flagCount <= MaxTiles) {
       *state.tileBlocking.At(RoundToInteger(flagCount)) = flag;
     }
   }
-  channels.CloseChannel(3);
+  channels.CloseChannel(CatalogueChannel);
 }
 
 }  // namespace wander::world

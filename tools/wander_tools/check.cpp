@@ -9,11 +9,14 @@
 
 #include "game/movement.hpp"
 #include "graphics/graphic_file.hpp"
+#include "graphics/palette_file.hpp"
 #include "platform/host/host_drive.hpp"
 #include "portal_sections.hpp"
 #include "runtime/dos_names.hpp"
 #include "tool_session.hpp"
+#include "world/map_file.hpp"
 #include "world/portal_table.hpp"
+#include "world/tile_catalogue.hpp"
 
 namespace wander::tools {
 
@@ -24,12 +27,12 @@ using runtime::Text;
 
 namespace {
 
-constexpr int TileChannel = 3;
-constexpr int PaletteChannel = 1;
-constexpr int MapChannel = 4;
-constexpr int PaletteNumbers = 1024;
-constexpr int HeroStartRow = 8;
-constexpr int HeroStartCol = 8;
+using graphics::PaletteChannel;
+using graphics::PaletteNumbers;
+using world::CatalogueChannel;
+using world::MapChannel;
+using world::MapColumns;
+using world::MapRows;
 
 // A text as it may be shown in a message: control bytes and bytes above 7Eh escaped, long texts
 // cut.
@@ -91,11 +94,12 @@ bool IsWhole(runtime::Single value) {
 // Whether one step of the hero can end on the position: a cell of the grid, or a cell just off
 // one edge of it (not a corner).
 bool StepCanReach(runtime::Single row, runtime::Single col) {
-  if (!IsWhole(row) || !IsWhole(col) || row < -1 || row > 12 || col < -1 || col > 20) {
+  if (!IsWhole(row) || !IsWhole(col) || row < -1 || row > MapRows || col < -1 ||
+      col > MapColumns) {
     return false;
   }
-  bool rowInside = row >= 0 && row <= 11;
-  bool colInside = col >= 0 && col <= 19;
+  bool rowInside = row >= 0 && row <= MapRows - 1;
+  bool colInside = col >= 0 && col <= MapColumns - 1;
   return rowInside || colInside;
 }
 
@@ -335,17 +339,17 @@ void Checker::CheckBoundaries() {
   runtime::InputChannels& channels = session_.Machine().channels;
   runtime::RoutineScope scope(runtime::Routine::LoadTileCatalogue);
   try {
-    channels.OpenForInput("boundary.lst", TileChannel);
+    channels.OpenForInput("boundary.lst", CatalogueChannel);
   } catch (const RuntimeError& failure) {
     Add(Severity::Error, "boundary.lst", 0,
         "cannot be opened: " + OpenHint(failure.Number()) + "; the game stops at start-up",
         failure);
     return;
   }
-  while (channels.AtEndOfFile(TileChannel) != -1) {
+  while (channels.AtEndOfFile(CatalogueChannel) != -1) {
     int number = static_cast<int>(flags_.size()) + 1;
     try {
-      flags_.push_back(channels.ReadNumber(TileChannel));
+      flags_.push_back(channels.ReadNumber(CatalogueChannel));
     } catch (const RuntimeError& failure) {
       if (failure.Number() == ErrorNumber::InputPastEndOfFile) {
         Add(Severity::Error, "boundary.lst", 0,
@@ -359,7 +363,7 @@ void Checker::CheckBoundaries() {
       break;
     }
   }
-  channels.CloseChannel(TileChannel);
+  channels.CloseChannel(CatalogueChannel);
 
   int tileCount = static_cast<int>(session_.State().tileCount);
   int flagCount = static_cast<int>(flags_.size());
@@ -485,12 +489,7 @@ const MapScan& Checker::ScanMap(const Text& name) {
   MapScan& scan = scans_[name];
   runtime::RoutineScope scope(runtime::Routine::LoadMap);
   runtime::Machine& machine = session_.Machine();
-  // The path exactly as LoadMap makes it.
-  Text path = name;
-  if (runtime::FindText(path, ".") == 0) {
-    path = runtime::Concat(path, ".map");
-  }
-  path = runtime::Concat("maps\\", path);
+  Text path = world::MapPath(name);
   scan.path = path;
   try {
     scan.resolved = runtime::ResolveDosName(path, machine.drive.CurrentFolder());
@@ -642,11 +641,8 @@ std::optional<SectionPlace> Checker::CheckPortalsOf(const Text& name, const Refe
 void Checker::CheckRecord(const Text& map, const SectionPlace& place, int record,
                           std::deque<std::pair<Text, Referrer>>& queue) {
   const world::GameState& state = session_.State();
-  int first = record * 4 + 1;
-  const Text& rowText = *state.portalFields.At(first);
-  const Text& colText = *state.portalFields.At(first + 1);
-  const Text& destination = *state.portalFields.At(first + 2);
-  const Text& option = *state.portalFields.At(first + 3);
+  int first = record * world::PortalRecordFields + 1;
+  const auto [rowText, colText, destination, option] = world::ReadPortalFields(state, first);
   int rowLine = LineOfField(place, first);
   runtime::RoutineScope scope(runtime::Routine::CheckPortals);
 
@@ -715,7 +711,7 @@ void Checker::CheckRecord(const Text& map, const SectionPlace& place, int record
 
 void Checker::WalkMaps() {
   std::deque<std::pair<Text, Referrer>> queue;
-  queue.emplace_back("grass", Referrer{"", 0, "the start-up (the game starts on grass)"});
+  queue.emplace_back(world::StartMap, Referrer{"", 0, "the start-up (the game starts on grass)"});
   while (!queue.empty()) {
     auto [name, referrer] = queue.front();
     queue.pop_front();
@@ -739,15 +735,15 @@ void Checker::WalkMaps() {
     const SectionPlace& place = *loaded;
     const world::GameState& state = session_.State();
     int record = 0;
-    for (; record * 4 + 4 <= world::PortalFieldCount; ++record) {
-      if (state.portalFields.At(record * 4 + 1)->empty()) {
+    for (; record * world::PortalRecordFields + 1 <= world::LastPortalRecordIndex; ++record) {
+      if (world::EndsPortalTable(state, record * world::PortalRecordFields + 1)) {
         break;
       }
       CheckRecord(name, place, record, queue);
     }
     auto bodyLines = static_cast<int>(place.body.size());
-    int endField = record * 4 + 1;
-    if (record * 4 + 4 <= world::PortalFieldCount && endField < bodyLines) {
+    int endField = record * world::PortalRecordFields + 1;
+    if (endField <= world::LastPortalRecordIndex && endField < bodyLines) {
       Add(Severity::Warning, "portal.dat", LineOfField(place, endField),
           "an empty row line ends the portals of " + name + " for the game: the " +
               std::to_string(bodyLines - endField) + " lines after it are never looked at");
@@ -756,12 +752,12 @@ void Checker::WalkMaps() {
 }
 
 void Checker::CheckHeroStart() {
-  auto found = scans_.find("grass");
+  auto found = scans_.find(world::StartMap);
   if (found == scans_.end() || !found->second.opened) {
     return;
   }
   const MapScan& grass = found->second;
-  int index = HeroStartRow * world::MapColumns + HeroStartCol;
+  int index = static_cast<int>(world::StartRow) * MapColumns + static_cast<int>(world::StartCol);
   if (grass.linesRead <= index) {
     return;
   }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "graphics/graphic_file.hpp"
+#include "graphics/graphic_format.hpp"
 #include "tool_session.hpp"
 
 namespace wander::tools {
@@ -20,7 +21,7 @@ constexpr std::size_t Colours = 256;
 constexpr int SwatchSquare = 16;
 constexpr int SwatchSide = 16;
 // A file longer than this holds nothing the game reads: the header and the largest payload.
-constexpr std::size_t MaxGrhBytes = 7 + 65535;
+constexpr std::size_t MaxGrhBytes = graphics::MemoryImageHeaderSize + 65535;
 // The largest width whose widthBits (8 x width) fits the signed word.
 constexpr int MaxGrhWidth = 32767 / 8;
 
@@ -94,10 +95,6 @@ class OneFilePlatform final : public platform::HeadlessPlatform {
   OneFileDrive drive_;
 };
 
-int SignedWord(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
 // The nearest 6-bit component to an 8-bit one, as the screen widens them.
 std::uint8_t Nearest6Bit(std::uint8_t value) {
   std::uint8_t best = 0;
@@ -144,20 +141,9 @@ std::vector<std::uint8_t> Palette8Bit(const Palette& palette) {
 }
 
 std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>& pixels) {
-  std::string bytes;
-  auto word = [&](int value) {
-    auto bits = static_cast<std::uint16_t>(value);
-    bytes.push_back(static_cast<char>(bits & 0xFF));
-    bytes.push_back(static_cast<char>(bits >> 8));
-  };
-  bytes.push_back(static_cast<char>(0xFD));
-  word(0);  // The segment the image was saved from: not used.
-  word(0);  // The offset it was saved from: not used.
-  word(4 + static_cast<int>(pixels.size()));
-  word(width * 8);
-  word(height);
-  bytes.append(pixels.begin(), pixels.end());
-  return bytes;
+  return graphics::EncodeGraphicFile(
+      width * 8, height,
+      std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
 }
 
 Conversion GrhToPng(const fs::path& grh, const fs::path& png, const Palette& palette) {
@@ -178,21 +164,21 @@ Conversion GrhToPng(const fs::path& grh, const fs::path& png, const Palette& pal
                           "than the picture buffer"
                         : ""));
   }
-  int width = SignedWord(buffer, 0) / 8;
-  int height = SignedWord(buffer, 2);
+  auto [width, height] = graphics::ReadImageBlockSize(buffer);
   if (width <= 0 || height <= 0) {
     return Failure(grh.string() + ": the picture has no width or height (" + std::to_string(width) +
                    " x " + std::to_string(height) + "); the game cannot draw it");
   }
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (count + 4 > buffer.size()) {
+  if (count + graphics::ImageBlockHeaderSize > buffer.size()) {
     return Failure(grh.string() + ": the picture (" + std::to_string(width) + " x " +
                    std::to_string(height) + ") is larger than the game's picture buffer");
   }
   platform::IndexedImage image;
   image.width = width;
   image.height = height;
-  image.pixels.assign(buffer.begin() + 4, buffer.begin() + 4 + static_cast<std::ptrdiff_t>(count));
+  auto pixels = buffer.begin() + graphics::ImageBlockHeaderSize;
+  image.pixels.assign(pixels, pixels + static_cast<std::ptrdiff_t>(count));
   image.paletteRgb = Palette8Bit(palette);
   Conversion conversion;
   if (MakeGrhBytes(width, height, image.pixels) != *bytes) {
@@ -284,7 +270,8 @@ Conversion PngToGrh(const fs::path& png, const fs::path& grh, const Palette& pal
     }
   }
   if (width > MaxGrhWidth ||
-      4 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >
+      graphics::ImageBlockHeaderSize +
+              static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >
           graphics::PictureBufferSize) {
     return Failure(png.string() + ": " + std::to_string(width) + " x " + std::to_string(height) +
                    " is too large for the game's picture buffer (4 + width x height at most "

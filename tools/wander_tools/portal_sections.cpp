@@ -1,11 +1,13 @@
 // Where a map's section lies in "portal.dat".
 #include "portal_sections.hpp"
 
+#include "world/portal_table.hpp"
+
 namespace wander::tools {
 
 namespace {
 
-constexpr int PortalChannel = 1;
+using world::PortalChannel;
 
 // The lines from the channel's position to the end of the file.
 std::vector<runtime::Text> RemainingLines(runtime::InputChannels& channels) {

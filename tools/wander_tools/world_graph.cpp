@@ -193,8 +193,8 @@ WorldGraph WalkWorld(const std::filesystem::path& driveC, int hour) {
     graph.startFailure = ReportLine(failure);
     return graph;
   }
-  std::deque<runtime::Text> queue{"grass"};
-  std::set<runtime::Text> found{"grass"};
+  std::deque<runtime::Text> queue{world::StartMap};
+  std::set<runtime::Text> found{world::StartMap};
   runtime::RoutineScope scope(runtime::Routine::CheckPortals);
   while (!queue.empty()) {
     WorldMap map;
@@ -212,24 +212,24 @@ WorldGraph WalkWorld(const std::filesystem::path& driveC, int hour) {
       continue;
     }
     const world::GameState& state = session.State();
-    for (int record = 0; record * 4 + 4 <= world::PortalFieldCount; ++record) {
-      const runtime::Text& rowText = *state.portalFields.At(record * 4 + 1);
-      if (rowText.empty()) {
+    for (int index = 1; index <= world::LastPortalRecordIndex;
+         index += world::PortalRecordFields) {
+      if (world::EndsPortalTable(state, index)) {
         break;
       }
       PortalLink link;
       link.from = map.name;
-      link.record = record;
+      link.record = (index - 1) / world::PortalRecordFields;
       try {
-        link.row = runtime::StoreNumber(runtime::NumericValue(rowText));
-        link.col =
-            runtime::StoreNumber(runtime::NumericValue(*state.portalFields.At(record * 4 + 2)));
+        world::PortalRecord record = world::ReadPortalRecord(state, index);
+        link.row = record.row;
+        link.col = record.column;
+        link.destination = std::move(record.destination);
+        link.option = std::move(record.option);
       } catch (const runtime::RuntimeError& failure) {
         map.failure = ReportLine(failure);
         break;
       }
-      link.destination = *state.portalFields.At(record * 4 + 3);
-      link.option = *state.portalFields.At(record * 4 + 4);
       if (!link.destination.empty() && !found.contains(link.destination)) {
         found.insert(link.destination);
         queue.push_back(link.destination);
