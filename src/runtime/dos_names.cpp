@@ -3,33 +3,21 @@
 
 #include <string_view>
 
+#include "platform/dos_name_rule.hpp"
+
 namespace wander::runtime {
 
 namespace {
 
-constexpr std::size_t MaxBaseLength = 8;
-constexpr std::size_t MaxExtensionLength = 3;
-
-bool IsSeparator(char byte) {
-  return byte == '\\' || byte == '/';
-}
+using platform::IsFolderSeparator;
+using platform::IsForbiddenNameByte;
+using platform::IsWildcard;
+using platform::MaxBaseLength;
+using platform::MaxExtensionLength;
+using platform::UpperCaseNameByte;
 
 bool IsLetter(char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-char UpperCaseByte(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
-
-// Bytes that no DOS name may hold; a drive colon has been taken off before this is asked.
-bool IsForbidden(char byte) {
-  return static_cast<unsigned char>(byte) < 0x20 || byte == '"' ||
-         std::string_view("+,:;<=>[]|").find(byte) != std::string_view::npos;
-}
-
-bool IsWildcard(char byte) {
-  return byte == '*' || byte == '?';
 }
 
 // The 8.3 form of one component other than "." and "..", upper-cased; nullopt when it breaks
@@ -44,7 +32,7 @@ std::optional<std::string> ShapeComponent(std::string_view raw, bool wildcardsAl
   std::size_t baseLength = 0;
   std::size_t extensionLength = 0;
   for (char byte : raw) {
-    if (IsForbidden(byte) || (IsWildcard(byte) && !wildcardsAllowed)) {
+    if (IsForbiddenNameByte(byte) || (IsWildcard(byte) && !wildcardsAllowed)) {
       return std::nullopt;
     }
     if (byte == '.') {
@@ -61,11 +49,11 @@ std::optional<std::string> ShapeComponent(std::string_view raw, bool wildcardsAl
     }
     if (!dotSeen) {
       ++baseLength;
-      shaped += UpperCaseByte(byte);
+      shaped += UpperCaseNameByte(byte);
       continue;
     }
     if (extensionLength < MaxExtensionLength) {
-      shaped += UpperCaseByte(byte);
+      shaped += UpperCaseNameByte(byte);
     }
     ++extensionLength;
   }
@@ -102,11 +90,11 @@ DosNameOutcome ParseDosName(const Text& name, const DosPath& currentFolder, Last
   DosPath path;
   path.drive = currentFolder.drive;
   if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
-    path.drive = UpperCaseByte(rest[0]);
+    path.drive = UpperCaseNameByte(rest[0]);
     rest.remove_prefix(2);
   }
   // Only drive C keeps a current folder; every other drive is at its root.
-  if ((rest.empty() || !IsSeparator(rest.front())) && path.drive == currentFolder.drive) {
+  if ((rest.empty() || !IsFolderSeparator(rest.front())) && path.drive == currentFolder.drive) {
     path.components = currentFolder.components;
   }
 
@@ -114,7 +102,7 @@ DosNameOutcome ParseDosName(const Text& name, const DosPath& currentFolder, Last
   std::vector<std::string_view> written;
   while (!rest.empty()) {
     std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) {
+    while (end < rest.size() && !IsFolderSeparator(rest[end])) {
       ++end;
     }
     if (end > 0) {

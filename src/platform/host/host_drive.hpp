@@ -4,19 +4,24 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/dos_name_rule.hpp"
 #include "platform/drive_files.hpp"
 
 namespace wander::platform {
+
+class FolderCache;
 
 // Drive C backed by a host folder. Each DOS component is matched case-insensitively (ASCII
 // letters only) against the host entries of its folder; host names that are not valid 8.3
 // names, and entries that are neither regular files nor folders, are invisible. When several
 // host names match one DOS name ("Grass.grh" and "GRASS.GRH"), the byte-wise smallest host name
 // is the one seen, by lookups and listings alike. No DOS path can reach a host file outside the
-// root folder: a symbolic link is followed only when its target lies inside the root. A host
-// file added, removed or replaced is seen by the very next lookup.
+// root folder: names are looked up folder by folder through descriptors, and a symbolic link is
+// followed only when its target lies inside the root. A host file added, removed or replaced is
+// seen by the very next lookup.
 class HostDriveFiles final : public DriveFiles {
  public:
+  // root: the host folder; a relative one is taken from the current folder now, once.
   explicit HostDriveFiles(std::filesystem::path root);
   ~HostDriveFiles() override;
   HostDriveFiles(const HostDriveFiles&) = delete;
@@ -25,21 +30,19 @@ class HostDriveFiles final : public DriveFiles {
   OpenOutcome OpenForReading(const DosComponents& path) override;
   // Names upper-cased, sorted by name.
   std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) override;
-  // Replaces the host file the name matches, or creates one named exactly as the DOS name.
+  // Writes the file whole under a scratch name and renames it over the host entry the name
+  // matches (a link itself, never what it leads to), or to the DOS name as it stands; refused
+  // when a host entry the drive does not show has that very name. A write that fails leaves the
+  // old file as it was.
   bool WriteFile(const DosComponents& path, std::string_view bytes) override;
 
   const std::filesystem::path& Root() const { return root_; }
 
-  class FolderCache;
-
  private:
+  OpenOutcome OpenOnce(const DosComponents& path, bool mayTrust);
+
   std::filesystem::path root_;
   std::unique_ptr<FolderCache> cache_;
 };
-
-// Whether a host name is a valid 8.3 name that the name rules leave unchanged: one to eight
-// bytes, optionally a dot and one to three bytes; no blank, control byte, wildcard, separator
-// or any of "\"+,:;<=>[]|".
-bool IsVisibleDosName(std::string_view hostName);
 
 }  // namespace wander::platform

@@ -1,0 +1,283 @@
+// Host files read through a descriptor, and host files written whole under a scratch name.
+#include "platform/host/host_file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace wander::platform {
+
+namespace {
+
+constexpr int ScratchTries = 100;
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      if (count == 0) {
+        errno = ENOSPC;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// A name no one else picks: a dot first, so that the game never sees it.
+std::string ScratchName() {
+  unsigned char random[8] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // Without the kernel's randomness the process and a counter still keep names apart.
+    static unsigned counter = 0;
+    std::snprintf(reinterpret_cast<char*>(random), sizeof random, "%x", ++counter);
+  }
+  std::string name = ".wander-";
+  char hex[3];
+  for (unsigned char byte : random) {
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    name += hex;
+  }
+  name += "-" + std::to_string(::getpid());
+  return name;
+}
+
+// A scratch file of the folder holding bytes; its name, or nullopt with errno set.
+std::optional<std::string> WriteScratch(int folder, std::string_view bytes) {
+  for (int attempt = 0; attempt < ScratchTries; ++attempt) {
+    std::string name = ScratchName();
+    int descriptor = ::openat(folder, name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor < 0) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      return std::nullopt;
+    }
+    bool written = WriteAll(descriptor, bytes);
+    int error = errno;
+    if (::close(descriptor) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    if (!written) {
+      ::unlinkat(folder, name.c_str(), 0);
+      errno = error;
+      return std::nullopt;
+    }
+    return name;
+  }
+  errno = EEXIST;
+  return std::nullopt;
+}
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
+
+}  // namespace
+
+ReadResult HostByteSource::Read(std::span<std::uint8_t> buffer) {
+  for (;;) {
+    ssize_t count = ::read(descriptor_.Get(), buffer.data(), buffer.size());
+    if (count >= 0) {
+      return {static_cast<std::size_t>(count), ReadStatus::Ok};
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EAGAIN) {
+      return {0, ReadStatus::SharingViolation};
+    }
+    return {0, ReadStatus::AccessDenied};
+  }
+}
+
+OpenRefusal RefusalOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return OpenRefusal::AccessDenied;
+    case EAGAIN:
+    case ETXTBSY:
+      return OpenRefusal::SharingViolation;
+    case ENOTDIR:
+      return OpenRefusal::PathNotFound;
+    default:
+      return OpenRefusal::FileNotFound;
+  }
+}
+
+OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType) {
+  // O_NONBLOCK keeps a FIFO put in the file's place from stalling the open; it changes nothing
+  // in reading a regular file.
+  UniqueFd descriptor(::openat(folder, name.c_str(),
+                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!descriptor.Valid()) {
+    return {nullptr, RefusalOf(errno)};
+  }
+  if (checkType) {
+    struct stat info {};
+    if (::fstat(descriptor.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return {nullptr, OpenRefusal::FileNotFound};
+    }
+  }
+  return {std::make_unique<HostByteSource>(std::move(descriptor))};
+}
+
+bool ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
+                   std::string& reason) {
+  std::optional<std::string> scratch = WriteScratch(folder, bytes);
+  if (!scratch) {
+    reason = Reason(errno);
+    return false;
+  }
+  if (::renameat(folder, scratch->c_str(), folder, name.c_str()) != 0) {
+    reason = Reason(errno);
+    ::unlinkat(folder, scratch->c_str(), 0);
+    return false;
+  }
+  return true;
+}
+
+bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason) {
+  std::filesystem::path folder = file.parent_path();
+  std::string name = file.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    reason = "cannot write " + file.string() + ": " + Reason(EISDIR);
+    return false;
+  }
+  UniqueFd descriptor(::open(folder.empty() ? "." : folder.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!descriptor.Valid()) {
+    reason = "cannot write " + file.string() + ": " + Reason(errno);
+    return false;
+  }
+  std::string why;
+  if (!ReplaceFileAt(descriptor.Get(), name, bytes, why)) {
+    reason = "cannot write " + file.string() + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+enum class Claim { Done, Taken, Unsupported, Failed };
+
+bool Unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM ||
+         error == EMLINK || error == EXDEV;
+}
+
+Claim ClaimByRename(int folder, const std::string& scratch, const std::string& name) {
+  if (::renameat2(folder, scratch.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return Claim::Done;
+  }
+  if (errno == EEXIST) {
+    return Claim::Taken;
+  }
+  return Unsupported(errno) ? Claim::Unsupported : Claim::Failed;
+}
+
+Claim ClaimByLink(int folder, const std::string& scratch, const std::string& name) {
+  if (::linkat(folder, scratch.c_str(), folder, name.c_str(), 0) == 0) {
+    return Claim::Done;
+  }
+  if (errno == EEXIST) {
+    return Claim::Taken;
+  }
+  return Unsupported(errno) ? Claim::Unsupported : Claim::Failed;
+}
+
+// Without a whole claim, the file is made only where no file is, and then written; a write that
+// fails takes it away again.
+Claim ClaimByCreate(int folder, const std::string& name, std::string_view bytes) {
+  int descriptor = ::openat(folder, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (descriptor < 0) {
+    return errno == EEXIST ? Claim::Taken : Claim::Failed;
+  }
+  bool written = WriteAll(descriptor, bytes);
+  int error = errno;
+  if (::close(descriptor) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    ::unlinkat(folder, name.c_str(), 0);
+    errno = error;
+    return Claim::Failed;
+  }
+  return Claim::Done;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteFreshFile(const std::filesystem::path& folder,
+                                          const std::function<std::string(int)>& nameOf,
+                                          int tries, std::string_view bytes, std::string& reason,
+                                          NameClaim first) {
+  UniqueFd descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!descriptor.Valid()) {
+    reason = "cannot write into " + folder.string() + ": " + Reason(errno);
+    return std::nullopt;
+  }
+  int at = descriptor.Get();
+  NameClaim method = first;
+  std::optional<std::string> scratch;
+  auto dropScratch = [&] {
+    if (scratch) {
+      ::unlinkat(at, scratch->c_str(), 0);
+      scratch.reset();
+    }
+  };
+  for (int number = 1; number <= tries; ++number) {
+    std::string name = nameOf(number);
+    if (method != NameClaim::ExclusiveCreate && !scratch) {
+      scratch = WriteScratch(at, bytes);
+      if (!scratch) {
+        reason = "cannot write into " + folder.string() + ": " + Reason(errno);
+        return std::nullopt;
+      }
+    }
+    Claim claim = method == NameClaim::NoReplaceRename ? ClaimByRename(at, *scratch, name)
+                  : method == NameClaim::HardLink      ? ClaimByLink(at, *scratch, name)
+                                                       : ClaimByCreate(at, name, bytes);
+    if (claim == Claim::Done) {
+      if (method == NameClaim::NoReplaceRename) {
+        scratch.reset();
+      }
+      dropScratch();
+      return name;
+    }
+    if (claim == Claim::Unsupported) {
+      method = method == NameClaim::NoReplaceRename ? NameClaim::HardLink
+                                                    : NameClaim::ExclusiveCreate;
+      if (method == NameClaim::ExclusiveCreate) {
+        dropScratch();
+      }
+      --number;
+      continue;
+    }
+    if (claim == Claim::Failed) {
+      reason = "cannot write " + (folder / name).string() + ": " + Reason(errno);
+      dropScratch();
+      return std::nullopt;
+    }
+  }
+  dropScratch();
+  reason = "no free name left in " + folder.string();
+  return std::nullopt;
+}
+
+}  // namespace wander::platform

@@ -1,0 +1,61 @@
+// Host files read through a descriptor, and host files written whole under a scratch name.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_source.hpp"
+#include "platform/drive_files.hpp"
+#include "platform/host/unique_fd.hpp"
+
+namespace wander::platform {
+
+// A host file read with plain reads, a buffer's worth at a time.
+class HostByteSource final : public ByteSource {
+ public:
+  explicit HostByteSource(UniqueFd descriptor) : descriptor_(std::move(descriptor)) {}
+  ReadResult Read(std::span<std::uint8_t> buffer) override;
+
+ private:
+  UniqueFd descriptor_;
+};
+
+// The refusal of an open that failed with the host's error number.
+OpenRefusal RefusalOf(int error);
+
+// Opens the entry name of the folder (a descriptor) for reading: never following a link, never
+// blocking, never becoming the controlling terminal. With checkType the opened file must be a
+// regular file ("File not found" otherwise); a caller that knows the entry is one, with nothing
+// changed since it looked, leaves the check out.
+OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType);
+
+// Writes bytes into a fresh scratch file of the folder and renames it over name, so that readers
+// see the old file or the new one, never a part. Whatever name is (a file, a link, a hard link
+// shared with a file elsewhere) is replaced, never written through. On failure (false, reason
+// set to the host's words) the old file is as it was and no scratch file is left.
+bool ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
+                   std::string& reason);
+
+// ReplaceFileAt in the host folder of file. reason names the file.
+bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+
+// How a fresh name is claimed without replacing a file that has it; each falls back to the next
+// where the file system cannot do it.
+enum class NameClaim {
+  NoReplaceRename,  // rename the scratch file, refused when the name exists
+  HardLink,         // link the scratch file to the name, refused when the name exists
+  ExclusiveCreate,  // create the name only if no file has it, then write into it
+};
+
+// Writes bytes under the first name nameOf(1), nameOf(2) ... nameOf(tries) of the folder that
+// no file has, whole (the first two claims) or at least never over another file. Returns the
+// name, or nullopt with reason set.
+std::optional<std::string> WriteFreshFile(const std::filesystem::path& folder,
+                                          const std::function<std::string(int)>& nameOf,
+                                          int tries, std::string_view bytes, std::string& reason,
+                                          NameClaim first = NameClaim::NoReplaceRename);
+
+}  // namespace wander::platform

@@ -1,0 +1,292 @@
+// The folders of drive C already walked: their descriptors and entries, kept for as long as the
+// host's change notifications report no change to them.
+#include "platform/host/host_folder_cache.hpp"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+namespace wander::platform {
+
+namespace {
+
+// Far more folders than a world has; beyond them folders are read again at every lookup rather
+// than held open.
+constexpr std::size_t MaxKeptFolders = 4096;
+
+constexpr std::uint32_t FolderChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t SelfChanges =
+    IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+
+// File systems that report every change made on this machine to the folders watched.
+bool ReportsEveryChange(int descriptor) {
+  struct statfs system {};
+  if (::fstatfs(descriptor, &system) != 0) {
+    return false;
+  }
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> RealPath(const char* path) {
+  char* resolved = ::realpath(path, nullptr);
+  if (resolved == nullptr) {
+    return std::nullopt;
+  }
+  std::string real(resolved);
+  std::free(resolved);
+  return real;
+}
+
+std::string ParentPlace(const std::string& place) {
+  std::size_t slash = place.rfind('/');
+  return slash == std::string::npos ? std::string() : place.substr(0, slash);
+}
+
+std::string LastName(const std::string& place) {
+  std::size_t slash = place.rfind('/');
+  return slash == std::string::npos ? place : place.substr(slash + 1);
+}
+
+}  // namespace
+
+FolderCache::FolderCache(std::filesystem::path root) : root_(std::move(root)) {
+}
+
+FolderCache::~FolderCache() = default;
+
+bool FolderCache::OpenNotifications() {
+  if (!notificationsTried_) {
+    notificationsTried_ = true;
+    notifications_ = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  }
+  return notifications_.Valid();
+}
+
+bool FolderCache::Watch(const std::string& place, int descriptor) {
+  if (!OpenNotifications() || folders_.size() > MaxKeptFolders) {
+    return false;
+  }
+  // The folder is watched through its descriptor, so it is the very folder opened.
+  std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  int watch = ::inotify_add_watch(notifications_.Get(), self.c_str(), FolderChanges);
+  if (watch < 0 || ancestorWatches_.contains(watch)) {
+    return false;
+  }
+  watches_[watch] = place;
+  return ReportsEveryChange(descriptor);
+}
+
+// Every folder above the root, so that a rename, removal or change of rights among them is
+// reported: a root named by an absolute path without links then names the same folder for as
+// long as none is reported.
+void FolderCache::WatchAncestors(bool& allWatched) {
+  std::string normal = root_.lexically_normal().string();
+  while (normal.size() > 1 && normal.ends_with('/')) {
+    normal.pop_back();
+  }
+  allWatched = root_.is_absolute() && OpenNotifications();
+  for (std::filesystem::path folder = std::filesystem::path(normal).parent_path();
+       allWatched && !folder.empty(); folder = folder.parent_path()) {
+    int watch = ::inotify_add_watch(notifications_.Get(), folder.c_str(), SelfChanges);
+    allWatched = watch >= 0;
+    if (allWatched) {
+      ancestorWatches_.insert(watch);
+    }
+    if (folder == folder.root_path()) {
+      break;
+    }
+  }
+  allWatched = allWatched && rootReal_ == normal;
+}
+
+int FolderCache::Root() {
+  auto known = folders_.find("");
+  if (known != folders_.end() && known->second.descriptor.Valid()) {
+    if (rootSure_ || rootCheckedInLookup_) {
+      return known->second.descriptor.Get();
+    }
+    rootCheckedInLookup_ = true;
+    struct stat info {};
+    if (::stat(root_.c_str(), &info) == 0 && info.st_dev == rootDevice_ &&
+        info.st_ino == rootInode_) {
+      return known->second.descriptor.Get();
+    }
+  }
+  // Only at the first call of a lookup, when nothing of the folders is in use yet.
+  rootCheckedInLookup_ = true;
+  DropAll();
+  // Watched before the root is opened, so that a change meanwhile is reported as well.
+  bool ancestorsWatched = false;
+  std::optional<std::string> real = RealPath(root_.c_str());
+  rootReal_ = real.value_or(std::string());
+  WatchAncestors(ancestorsWatched);
+  UniqueFd descriptor(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat info {};
+  struct stat realInfo {};
+  if (!descriptor.Valid() || !real || ::fstat(descriptor.Get(), &info) != 0 ||
+      ::stat(real->c_str(), &realInfo) != 0 || realInfo.st_dev != info.st_dev ||
+      realInfo.st_ino != info.st_ino) {
+    rootReal_.clear();
+    return -1;
+  }
+  rootDevice_ = info.st_dev;
+  rootInode_ = info.st_ino;
+  rootSure_ = ancestorsWatched;
+  Folder& root = folders_[""];
+  root.descriptor = std::move(descriptor);
+  root.watched = Watch("", root.descriptor.Get());
+  return root.descriptor.Get();
+}
+
+int FolderCache::FolderAt(const std::string& place) {
+  if (place.empty()) {
+    return Root();
+  }
+  auto known = folders_.find(place);
+  if (known != folders_.end() && known->second.descriptor.Valid()) {
+    return known->second.descriptor.Get();
+  }
+  std::string parentPlace = ParentPlace(place);
+  int parent = FolderAt(parentPlace);
+  if (parent < 0) {
+    return -1;
+  }
+  bool parentWatched = folders_[parentPlace].watched;
+  UniqueFd descriptor(::openat(parent, LastName(place).c_str(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!descriptor.Valid()) {
+    return -1;
+  }
+  Folder& folder = folders_[place];
+  folder.descriptor = std::move(descriptor);
+  folder.watched = parentWatched && Watch(place, folder.descriptor.Get());
+  return folder.descriptor.Get();
+}
+
+const FolderEntries* FolderCache::EntriesOf(const std::string& place, const std::string* wanted,
+                                            const LinkResolver& resolve) {
+  int descriptor = FolderAt(place);
+  if (descriptor < 0) {
+    return nullptr;
+  }
+  Folder& folder = folders_[place];
+  if (folder.scanned &&
+      (folder.complete || (wanted != nullptr && folder.entries.contains(*wanted)))) {
+    return &folder.entries;
+  }
+  // A folder that is kept is read whole, once; any other only for the name wanted.
+  const std::string* only = folder.watched ? nullptr : wanted;
+  std::optional<FolderScan> scan = ScanFolder(descriptor, only, resolve);
+  if (!scan) {
+    return nullptr;
+  }
+  folder.entries = std::move(scan->entries);
+  folder.scanned = true;
+  folder.complete = only == nullptr;
+  folder.trusted = folder.watched && folder.complete && !scan->holdsLink;
+  return &folder.entries;
+}
+
+bool FolderCache::Trusted(const std::string& place) const {
+  auto known = folders_.find(place);
+  return known != folders_.end() && known->second.trusted;
+}
+
+bool FolderCache::TakeChanges() {
+  if (!notifications_.Valid()) {
+    return false;
+  }
+  alignas(inotify_event) char reports[4096];
+  bool changed = false;
+  for (;;) {
+    ssize_t count = ::read(notifications_.Get(), reports, sizeof reports);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;
+    }
+    changed = true;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(reports + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if ((event->mask & IN_Q_OVERFLOW) != 0 || ancestorWatches_.contains(event->wd)) {
+        DropAll();
+        continue;
+      }
+      auto watched = watches_.find(event->wd);
+      if (watched == watches_.end()) {
+        continue;
+      }
+      std::string place = watched->second;
+      bool self = (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0 ||
+                  ((event->mask & IN_ATTRIB) != 0 && event->len == 0);
+      if ((event->mask & IN_IGNORED) != 0) {
+        watches_.erase(watched);
+      }
+      if (self) {
+        DropBelow(place);
+        continue;
+      }
+      // A name of the folder changed: only its entries are read again.
+      auto folder = folders_.find(place);
+      if (folder != folders_.end()) {
+        folder->second.scanned = false;
+        folder->second.trusted = false;
+      }
+    }
+  }
+  return changed;
+}
+
+void FolderCache::EndLookup() {
+  rootCheckedInLookup_ = false;
+  for (auto folder = folders_.begin(); folder != folders_.end();) {
+    if (!folder->second.watched) {
+      folder = folders_.erase(folder);
+      continue;
+    }
+    if (!folder->second.trusted) {
+      folder->second.scanned = false;
+    }
+    ++folder;
+  }
+}
+
+void FolderCache::DropAll() {
+  folders_.clear();
+  rootSure_ = false;
+}
+
+void FolderCache::DropBelow(const std::string& place) {
+  if (place.empty()) {
+    DropAll();
+    return;
+  }
+  folders_.erase(place);
+  std::string prefix = place + '/';
+  for (auto folder = folders_.lower_bound(prefix);
+       folder != folders_.end() && folder->first.starts_with(prefix);) {
+    folder = folders_.erase(folder);
+  }
+}
+
+}  // namespace wander::platform

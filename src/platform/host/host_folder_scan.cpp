@@ -1,0 +1,101 @@
+// The visible entries of one host folder, read through its descriptor.
+#include "platform/host/host_folder_scan.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_name_rule.hpp"
+
+namespace wander::platform {
+
+namespace {
+
+std::string UpperCased(std::string_view name) {
+  std::string upper(name);
+  for (char& byte : upper) {
+    byte = UpperCaseNameByte(byte);
+  }
+  return upper;
+}
+
+// The type of an entry that the listing does not give.
+unsigned char TypeOf(int folder, const char* name) {
+  struct stat info {};
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return DT_UNKNOWN;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    return DT_LNK;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return DT_DIR;
+  }
+  return S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+}
+
+}  // namespace
+
+std::string FolderPlaceOf(const HostPlace& place) {
+  if (place.name.empty()) {
+    return place.folder;
+  }
+  return place.folder.empty() ? place.name : place.folder + '/' + place.name;
+}
+
+std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
+                                     const LinkResolver& resolve) {
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) {
+    return std::nullopt;
+  }
+  DIR* directory = ::fdopendir(listing);
+  if (directory == nullptr) {
+    ::close(listing);
+    return std::nullopt;
+  }
+  FolderScan scan;
+  while (const dirent* item = ::readdir(directory)) {
+    std::string_view hostName = item->d_name;
+    if (!IsVisibleDosName(hostName)) {
+      continue;
+    }
+    unsigned char type = item->d_type;
+    if (type == DT_UNKNOWN) {
+      type = TypeOf(folder, item->d_name);
+    }
+    if (type == DT_LNK) {
+      scan.holdsLink = true;
+    }
+    if (type != DT_REG && type != DT_DIR && type != DT_LNK) {
+      continue;
+    }
+    std::string dosName = UpperCased(hostName);
+    if (wanted != nullptr && dosName != *wanted) {
+      continue;
+    }
+    // Of host names that differ only in case, the byte-wise smallest visible one is seen.
+    auto known = scan.entries.find(dosName);
+    if (known != scan.entries.end() && known->second.hostName.compare(hostName) < 0) {
+      continue;
+    }
+    HostEntry entry;
+    entry.hostName = hostName;
+    entry.kind = type == DT_DIR ? EntryKind::Folder : EntryKind::File;
+    if (type == DT_LNK) {
+      std::optional<HostPlace> target = resolve(entry.hostName);
+      if (!target) {
+        continue;
+      }
+      entry.isLink = true;
+      entry.kind = target->kind;
+      entry.target = std::move(*target);
+    }
+    scan.entries.insert_or_assign(std::move(dosName), std::move(entry));
+  }
+  ::closedir(directory);
+  return scan;
+}
+
+}  // namespace wander::platform
