@@ -43,9 +43,15 @@ bool InsideOnSideOfStep(const GameState& state, const ArrowKey& key) {
   return key.step < 0 ? value >= 0 : value <= last;
 }
 
-// Whether the hero's cell holds a tile whose blocking flag is exactly 1. A position whose cell
-// index or tile number has no entry in its table does not block.
-bool CellBlocks(const GameState& state) {
+Text ArrowText(char letter) {
+  Text text(2, '\0');
+  text[1] = letter;
+  return text;
+}
+
+}  // namespace
+
+bool HeroCellBlocks(const GameState& state) {
   Extended index = Extended{state.heroRow} * world::MapColumns + Extended{state.heroCol} + 1;
   // Only indices that round into 1..240 name a cell; the test keeps RoundToInteger from
   // failing on far-off positions.
@@ -60,13 +66,14 @@ bool CellBlocks(const GameState& state) {
   return flag != nullptr && *flag == 1;
 }
 
-Text ArrowText(char letter) {
-  Text text(2, '\0');
-  text[1] = letter;
-  return text;
+Text ArrowKeyText(Single facing) {
+  for (const ArrowKey& key : arrowKeys) {
+    if (key.facing == facing) {
+      return ArrowText(key.letter);
+    }
+  }
+  return {};
 }
-
-}  // namespace
 
 Text SpriteFile(Single facing) {
   if (facing == world::FacingRight) {
@@ -94,7 +101,7 @@ void MovementStep(world::Game& game) {
     moved = StoreNumber(Extended{moved} + key.step);
     world::CheckPortals(game);
     // The portal may have replaced the map; the tests look at the position after it.
-    if (InsideOnSideOfStep(state, key) && CellBlocks(state)) {
+    if (InsideOnSideOfStep(state, key) && HeroCellBlocks(state)) {
       Single& undone = Coordinate(state, key.axis);
       undone = StoreNumber(Extended{undone} - key.step);
     }

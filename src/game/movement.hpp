@@ -10,6 +10,14 @@ namespace wander::game {
 // and the blocking test after that), clamps the hero to the grid and draws its sprite.
 void MovementStep(world::Game& game);
 
+// The key text of the arrow that turns the hero to a facing (1..4): code 0, then "H", "M", "P"
+// or "K".
+runtime::Text ArrowKeyText(runtime::Single facing);
+
+// Whether the hero's cell holds a tile whose blocking flag is exactly 1. A position whose cell
+// index or tile number has no entry in its table does not block.
+bool HeroCellBlocks(const world::GameState& state);
+
 // The sprite file of a facing: "tiles\chars\ashup.grh" and its three siblings.
 runtime::Text SpriteFile(runtime::Single facing);
 

@@ -1,5 +1,5 @@
-// Tests of worldbuild and of the bundled world it writes: reproducible bytes, tile order by date,
-// complete maps and portal table, and the source checks.
+// Tests of "wander-tools build" and of the bundled world it writes: reproducible bytes, tile order
+// by date, complete maps and portal table, and the source checks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using wander::testing::TempFolder;
 
-const fs::path Builder = fs::path(WANDER_BUILD_DIR) / "tools" / "worldbuild" / "worldbuild";
+const fs::path Builder = fs::path(WANDER_BUILD_DIR) / "tools" / "wander_tools" / "wander-tools";
 const fs::path WorldSources = fs::path(WANDER_SOURCE_DIR) / "data" / "world";
 
 struct BuildOutcome {
@@ -29,9 +29,9 @@ struct BuildOutcome {
 
 // Runs the builder from a source folder into a game folder; its standard error is returned.
 BuildOutcome RunBuilder(const fs::path& source, const fs::path& out) {
-  fs::path errors = out.parent_path() / "worldbuild.err";
-  std::string command = Builder.string() + " '" + source.string() + "' '" + out.string() + "' 2>'" +
-                        errors.string() + "'";
+  fs::path errors = out.parent_path() / "build.err";
+  std::string command = Builder.string() + " build '" + source.string() + "' --game-dir '" +
+                        out.string() + "' >/dev/null 2>'" + errors.string() + "'";
   BuildOutcome outcome;
   outcome.status = std::system(command.c_str());
   std::ifstream in(errors);
@@ -159,7 +159,14 @@ TEST_F(BundledWorld, SameBytesAndTileOrderFromFreshFoldersAndScrambledSourceDate
   EXPECT_EQ(Snapshot(third.Path() / "wander"), first);
   EXPECT_EQ(TilesByDate(Game()), ManifestOrder());
   EXPECT_EQ(TilesByDate(third.Path() / "wander"), ManifestOrder());
-  EXPECT_FALSE(fs::exists(Game() / "tile.lst")) << "the game writes the tile list itself";
+  // The tile list is the one the game's own listing writes, so a check can tell a moved tile.
+  std::string list;
+  for (const std::string& name : ManifestOrder()) {
+    std::string upper = name;
+    std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    list += upper + "\r\n";
+  }
+  EXPECT_EQ(ReadAll(Game() / "tile.lst"), list);
 }
 
 TEST_F(BundledWorld, FilesHaveTheGameFormats) {
@@ -329,9 +336,9 @@ TEST_F(FixtureWorld, MalformedSourcesFailWithFileAndLine) {
       {"src/portals.txt", "[grass]\n0 5 grass STAYX*2\n", "portals.txt:2"},
       {"src/portals.txt", "0 5 grass\n", "portals.txt:1"},
       {"src/portals.txt", "[grass]\n[grass]\n", "second section"},
-      // A portal nobody can reach, and one that leaves the hero on the rock.
-      {"src/portals.txt", "[grass]\n-1 -1 grass\n", "never be reached"},
+      // A portal that leaves the hero on the rock, and a map the hero never reaches.
       {"src/portals.txt", "[grass]\n0 5 grass STAYX+5\n", "blocking cell"},
+      {"src/maps/cave.txt", grid, "never reach this map"},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -347,6 +354,9 @@ TEST_F(FixtureWorld, MalformedSourcesFailWithFileAndLine) {
       rocky[5] = 'R';
       src_.Write("src/maps/grass.txt", rocky);
       src_.Write(c.file, "[grass]\n1 5 grass STAYX+5\n");
+    } else if (std::string(c.where) == "never reach this map") {
+      src_.Write(c.file, c.text);
+      src_.Write("src/portals.txt", "[grass]\n[cave]\n");
     } else {
       src_.Write(c.file, c.text);
     }
@@ -354,7 +364,18 @@ TEST_F(FixtureWorld, MalformedSourcesFailWithFileAndLine) {
     EXPECT_NE(outcome.status, 0) << c.file << ": " << c.text;
     EXPECT_NE(outcome.errors.find(c.where), std::string::npos)
         << c.file << " gave: " << outcome.errors;
+    EXPECT_FALSE(fs::exists(src_.Path() / "out")) << "nothing is written for " << c.where;
   }
+}
+
+TEST_F(FixtureWorld, APortalNoStepReachesIsAWarningWithItsLine) {
+  src_.Write("src/portals.txt", "[grass]\n# a corner is never stepped onto\n-1 -1 grass\n");
+  BuildOutcome outcome = Build();
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("portals.txt:3: no step onto the portal of grass (row -1, column "
+                                "-1)"),
+            std::string::npos)
+      << outcome.errors;
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ struct MapScan {
 
 class Checker {
  public:
-  explicit Checker(const fs::path& driveC) : driveC_(driveC), session_(driveC) {}
+  explicit Checker(const WorldLocation& location)
+      : location_(location), session_(location) {}
 
   CheckResult Run();
 
@@ -172,7 +173,7 @@ class Checker {
   }
   std::optional<RuntimeError> TryDraw(runtime::Single x, runtime::Single y, Text file);
 
-  fs::path driveC_;
+  WorldLocation location_;
   ToolSession session_;
   CheckResult result_;
   bool portalFileMissing_ = false;
@@ -184,9 +185,12 @@ class Checker {
 
 bool Checker::EnterGameFolder() {
   std::error_code status;
-  if (!fs::is_directory(driveC_, status)) {
+  bool gameDir = !location_.gameFolder.empty();
+  const fs::path& given = gameDir ? location_.gameFolder : location_.driveC;
+  if (!fs::is_directory(given, status)) {
     Add(Severity::Error, "", 0,
-        "the drive C folder " + driveC_.string() + " does not exist or is no folder");
+        std::string(gameDir ? "the game folder " : "the drive C folder ") + given.string() +
+            " does not exist or is no folder");
     return false;
   }
   session_.EnterGameFolder();
@@ -195,16 +199,19 @@ bool Checker::EnterGameFolder() {
     return true;
   }
   Add(Severity::Error, "", 0,
-      "the game folder C:\\GD\\WANDER is missing: drive C (" + driveC_.string() +
+      "the game folder C:\\GD\\WANDER is missing: drive C (" + location_.driveC.string() +
           ") must hold a folder gd holding a folder wander");
   return false;
 }
 
 // Host names the game cannot see, and host names that are one name to the game.
 void Checker::CheckHostNames() {
-  fs::path game;
+  fs::path game = location_.gameFolder;
   for (const char* part : {"gd", "wander"}) {
-    fs::path folder = game.empty() ? driveC_ : game;
+    if (!location_.gameFolder.empty()) {
+      break;
+    }
+    fs::path folder = game.empty() ? location_.driveC : game;
     game.clear();
     std::error_code status;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, status)) {
@@ -857,8 +864,8 @@ int CheckResult::Count(Severity severity) const {
       diagnostics, [&](const Diagnostic& d) { return d.severity == severity; }));
 }
 
-CheckResult CheckWorld(const fs::path& driveC) {
-  return Checker(driveC).Run();
+CheckResult CheckWorld(const WorldLocation& location) {
+  return Checker(location).Run();
 }
 
 std::string FormatText(const CheckResult& result) {

@@ -10,6 +10,8 @@
 
 #include "runtime/errors.hpp"
 
+#include "tool_session.hpp"
+
 namespace wander::tools {
 
 enum class Severity {
@@ -36,7 +38,7 @@ struct CheckResult {
 // Reads the game folder C:\GD\WANDER of the drive C folder as the game would, from start-up
 // through every map a portal can lead to from "grass", and lists every problem found. Writes
 // nothing into the world: "tile.lst" is made in memory.
-CheckResult CheckWorld(const std::filesystem::path& driveC);
+CheckResult CheckWorld(const WorldLocation& location);
 
 // One line per diagnostic, as "maps\grass.map:12: error: ... [File not found (53)]", then a
 // summary line.

@@ -1,5 +1,6 @@
 // The command line of wander-tools.
 #include "cli.hpp"
+#include "cli_shared.hpp"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -21,73 +22,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Failed = 1;
-constexpr int OptionProblem = 2;
-
 constexpr const char* Description =
     "wander-tools: tools for the makers of Wander worlds. They read a game folder exactly as the "
-    "game does, with the game's own code, and never write into it.\n"
-    "The world is the folder GD\\WANDER of drive C, a host folder chosen with --drive-c (by "
-    "default the bundled world).";
+    "game does, with the game's own code; only build, restamp and the converters write, and only "
+    "where they are told to.\n"
+    "The world is the folder GD\\WANDER of drive C, a host folder chosen with --drive-c, or the "
+    "game folder itself named with --game-dir (by default the bundled world). Start with "
+    "\"wander-tools new myworld\", then \"wander-tools build myworld -o mydrive\".";
 
-// The drive C folder: the option's, or the bundled world's.
-std::optional<fs::path> DriveC(const std::string& option) {
-  if (!option.empty()) {
-    std::error_code status;
-    if (!fs::is_directory(option, status)) {
-      std::cerr << "wander-tools: the drive C folder \"" << option
-                << "\" does not exist or is no folder\n";
-      return std::nullopt;
-    }
-    return fs::path(option);
-  }
-  std::error_code ignored;
-  fs::path program = fs::read_symlink("/proc/self/exe", ignored);
-  std::string problem;
-  auto bundled = app::DefaultDriveC(program, problem);
-  if (!bundled) {
-    std::cerr << "wander-tools: " << problem << "\n";
-  }
-  return bundled;
-}
-
-void AddDriveOption(CLI::App& command, std::string& driveC) {
-  command
-      .add_option("--drive-c", driveC,
-                  "Host folder that serves as drive C; the world is its gd/wander (by default "
-                  "the bundled world)")
-      ->type_name("DIR");
-}
-
-int RunCheck(const std::string& driveOption, bool json) {
-  auto driveC = DriveC(driveOption);
-  if (!driveC) {
+int RunCheck(const Settings& settings) {
+  auto location = Locate(settings);
+  if (!location) {
     return OptionProblem;
   }
-  CheckResult result = CheckWorld(*driveC);
-  if (json) {
+  CheckResult result = CheckWorld(*location);
+  if (settings.json) {
     std::cout << ToJson(result).dump(2) << "\n";
   } else {
     std::cout << FormatText(result);
   }
   return result.HasErrors() ? Failed : 0;
-}
-
-// Warnings on standard error; the error too when the conversion failed.
-int Finish(const Conversion& conversion) {
-  for (const std::string& warning : conversion.warnings) {
-    std::cerr << "wander-tools: warning: " << warning << "\n";
-  }
-  if (!conversion.ok) {
-    std::cerr << "wander-tools: " << conversion.error << "\n";
-    return Failed;
-  }
-  return 0;
-}
-
-int GameStops(const runtime::RuntimeError& failure) {
-  std::cerr << "wander-tools: the game stops here: " << ReportLine(failure) << "\n";
-  return Failed;
 }
 
 std::optional<HeroPlacement> ParseHero(const std::string& text) {
@@ -118,21 +72,9 @@ std::optional<HeroPlacement> ParseHero(const std::string& text) {
   return hero;
 }
 
-struct Settings {
-  std::string driveC;
-  bool json = false;
-  std::string map;
-  int hour = 12;
-  std::string hero;
-  int scale = 1;
-  std::string input;
-  std::string output;
-  std::string dot;
-};
-
 int RunRender(const Settings& settings) {
-  auto driveC = DriveC(settings.driveC);
-  if (!driveC) {
+  auto location = Locate(settings);
+  if (!location) {
     return OptionProblem;
   }
   std::optional<HeroPlacement> hero;
@@ -146,7 +88,7 @@ int RunRender(const Settings& settings) {
   }
   platform::VideoMemory screen;
   try {
-    screen = RenderMap(*driveC, settings.map, settings.hour, hero);
+    screen = RenderMap(*location, settings.map, settings.hour, hero);
   } catch (const runtime::RuntimeError& failure) {
     return GameStops(failure);
   }
@@ -162,11 +104,11 @@ int RunRender(const Settings& settings) {
 }
 
 int RunWorld(const Settings& settings) {
-  auto driveC = DriveC(settings.driveC);
-  if (!driveC) {
+  auto location = Locate(settings);
+  if (!location) {
     return OptionProblem;
   }
-  WorldGraph graph = WalkWorld(*driveC, settings.hour);
+  WorldGraph graph = WalkWorld(*location, settings.hour);
   std::cout << GraphText(graph);
   if (!graph.startFailure.empty()) {
     return Failed;
@@ -186,12 +128,12 @@ int RunWorld(const Settings& settings) {
 }
 
 int RunTiles(const Settings& settings) {
-  auto driveC = DriveC(settings.driveC);
-  if (!driveC) {
+  auto location = Locate(settings);
+  if (!location) {
     return OptionProblem;
   }
   RgbImage sheet;
-  Conversion conversion = TileSheet(*driveC, settings.hour, sheet);
+  Conversion conversion = TileSheet(*location, settings.hour, sheet);
   if (conversion.ok) {
     std::string error;
     if (!WriteRgbPng(sheet, settings.output, error)) {
@@ -205,13 +147,13 @@ int RunTiles(const Settings& settings) {
 // Runs a conversion that needs the world's palette.
 template <typename Convert>
 int WithPalette(const Settings& settings, Convert convert) {
-  auto driveC = DriveC(settings.driveC);
-  if (!driveC) {
+  auto location = Locate(settings);
+  if (!location) {
     return OptionProblem;
   }
   Palette palette{};
   try {
-    palette = WorldPalette(*driveC);
+    palette = WorldPalette(*location);
   } catch (const runtime::RuntimeError& failure) {
     return GameStops(failure);
   }
@@ -228,6 +170,70 @@ int PaletteFrom(const Settings& settings, bool fromPng) {
     conversion.error = written.error;
   }
   return Finish(conversion);
+}
+
+
+
+
+}  // namespace
+
+std::optional<WorldLocation> Locate(const Settings& settings) {
+  std::error_code status;
+  if (!settings.gameDir.empty()) {
+    if (!fs::is_directory(settings.gameDir, status)) {
+      std::cerr << "wander-tools: the game folder \"" << settings.gameDir
+                << "\" does not exist or is no folder\n";
+      return std::nullopt;
+    }
+    return WorldLocation::GameFolder(settings.gameDir);
+  }
+  if (!settings.driveC.empty()) {
+    if (!fs::is_directory(settings.driveC, status)) {
+      std::cerr << "wander-tools: the drive C folder \"" << settings.driveC
+                << "\" does not exist or is no folder\n";
+      return std::nullopt;
+    }
+    return WorldLocation(settings.driveC);
+  }
+  fs::path program = fs::read_symlink("/proc/self/exe", status);
+  std::string problem;
+  auto bundled = app::DefaultDriveC(program, problem);
+  if (!bundled) {
+    std::cerr << "wander-tools: " << problem << "\n";
+    return std::nullopt;
+  }
+  return WorldLocation(*bundled);
+}
+
+void AddWorldOptions(CLI::App& command, Settings& settings) {
+  CLI::Option* drive =
+      command
+          .add_option("--drive-c", settings.driveC,
+                      "Host folder that serves as drive C; the world is its gd/wander (by "
+                      "default the bundled world)")
+          ->type_name("DIR");
+  command
+      .add_option("--game-dir", settings.gameDir,
+                  "The game folder itself (what the game calls C:\\GD\\WANDER), instead of "
+                  "--drive-c")
+      ->type_name("DIR")
+      ->excludes(drive);
+}
+
+int Finish(const Conversion& conversion) {
+  for (const std::string& warning : conversion.warnings) {
+    std::cerr << "wander-tools: warning: " << warning << "\n";
+  }
+  if (!conversion.ok) {
+    std::cerr << "wander-tools: " << conversion.error << "\n";
+    return Failed;
+  }
+  return 0;
+}
+
+int GameStops(const runtime::RuntimeError& failure) {
+  std::cerr << "wander-tools: the game stops here: " << ReportLine(failure) << "\n";
+  return Failed;
 }
 
 CLI::App* AddCommand(CLI::App& parent, const char* name, const char* help) {
@@ -250,24 +256,21 @@ void AddHour(CLI::App& command, int& hour) {
       ->check(CLI::Range(0, 23));
 }
 
-}  // namespace
-
 int Main(int argc, char** argv) {
   CLI::App app{Description, "wander-tools"};
   app.require_subcommand(1);
   app.get_formatter()->column_width(30);
 
   Settings settings;
-  std::string& driveC = settings.driveC;
   bool& json = settings.json;
   CLI::App* check = AddCommand(
       app, "check",
       "Read the world as the game would and list every problem: errors (where the game would "
       "stop with a failure report, with that report's message and number) and warnings (what "
       "works but surprises). Exit status 1 when there are errors.");
-  AddDriveOption(*check, driveC);
+  AddWorldOptions(*check, settings);
   check->add_flag("--json", json, "Write the problems as JSON, for editors and CI");
-  check->callback([&] { throw CLI::RuntimeError(RunCheck(driveC, json)); });
+  check->callback([&] { throw CLI::RuntimeError(RunCheck(settings)); });
 
   CLI::App* render = AddCommand(
       app, "render",
@@ -275,7 +278,7 @@ int Main(int argc, char** argv) {
       "hour, as an indexed PNG of the whole 320x200 screen.");
   render->add_option("MAP", settings.map, "The map's name as a portal gives it, as grass")
       ->required();
-  AddDriveOption(*render, driveC);
+  AddWorldOptions(*render, settings);
   AddHour(*render, settings.hour);
   render
       ->add_option("--hero", settings.hero,
@@ -292,7 +295,7 @@ int Main(int argc, char** argv) {
       "One picture of every map a walk from grass can reach, maps joined through an edge side "
       "by side, each group of portals a line labelled with its option (- for none). The graph "
       "also goes to standard output as text, and with --dot in Graphviz form.");
-  AddDriveOption(*worldCommand, driveC);
+  AddWorldOptions(*worldCommand, settings);
   AddHour(*worldCommand, settings.hour);
   AddOutput(*worldCommand, settings.output, "PNG picture");
   worldCommand->add_option("--dot", settings.dot, "Also write the graph for Graphviz")
@@ -303,7 +306,7 @@ int Main(int argc, char** argv) {
       app, "tiles",
       "A contact sheet of every tile: its number (as maps use it), its file and, in red, "
       "whether it blocks.");
-  AddDriveOption(*tiles, driveC);
+  AddWorldOptions(*tiles, settings);
   AddHour(*tiles, settings.hour);
   AddOutput(*tiles, settings.output, "PNG picture");
   tiles->callback([&] { throw CLI::RuntimeError(RunTiles(settings)); });
@@ -319,7 +322,7 @@ int Main(int argc, char** argv) {
       "before the hour's colours).");
   toPng->add_option("IN", settings.input, "The .grh file")->required();
   AddOutput(*toPng, settings.output, "PNG picture");
-  AddDriveOption(*toPng, driveC);
+  AddWorldOptions(*toPng, settings);
   toPng->callback([&] {
     throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette) {
       return GrhToPng(settings.input, settings.output, palette);
@@ -331,7 +334,7 @@ int Main(int argc, char** argv) {
       "nearest colours of the world's palette, with a warning for each colour not in it.");
   fromPng->add_option("IN", settings.input, "The PNG picture")->required();
   AddOutput(*fromPng, settings.output, ".grh file");
-  AddDriveOption(*fromPng, driveC);
+  AddWorldOptions(*fromPng, settings);
   fromPng->callback([&] {
     throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette) {
       return PngToGrh(settings.input, settings.output, palette);
@@ -344,14 +347,14 @@ int Main(int argc, char** argv) {
       "column n%16) and a GIMP palette (.gpl).");
   palette->require_subcommand(1);
   CLI::App* swatch = AddCommand(*palette, "to-png", "The world's colors.pal as a PNG swatch");
-  AddDriveOption(*swatch, driveC);
+  AddWorldOptions(*swatch, settings);
   AddOutput(*swatch, settings.output, "PNG swatch");
   swatch->callback([&] {
     throw CLI::RuntimeError(
         WithPalette(settings, [&](const Palette& p) { return PaletteToPng(p, settings.output); }));
   });
   CLI::App* gpl = AddCommand(*palette, "to-gpl", "The world's colors.pal as a GIMP palette");
-  AddDriveOption(*gpl, driveC);
+  AddWorldOptions(*gpl, settings);
   AddOutput(*gpl, settings.output, "GIMP palette");
   gpl->callback([&] {
     throw CLI::RuntimeError(
@@ -367,6 +370,8 @@ int Main(int argc, char** argv) {
   fromGpl->add_option("IN", settings.input, "The GIMP palette")->required();
   AddOutput(*fromGpl, settings.output, "palette file (colors.pal)");
   fromGpl->callback([&] { throw CLI::RuntimeError(PaletteFrom(settings, false)); });
+
+  AddMakingCommands(app, settings);
 
   try {
     app.parse(argc, argv);

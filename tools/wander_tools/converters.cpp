@@ -123,8 +123,8 @@ void SetFrom8Bit(Palette& palette, std::size_t n, const Rgb& colour, Conversion&
 
 }  // namespace
 
-Palette WorldPalette(const fs::path& driveC) {
-  ToolSession session(driveC);
+Palette WorldPalette(const WorldLocation& location) {
+  ToolSession session(location);
   session.EnterGameFolder();
   session.LoadColours();
   Palette palette{};
@@ -198,6 +198,47 @@ Conversion GrhToPng(const fs::path& grh, const fs::path& png, const Palette& pal
   return conversion;
 }
 
+std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& palette,
+                                       const std::string& shown,
+                                       std::vector<std::string>& warnings) {
+  std::vector<std::uint8_t> world = Palette8Bit(palette);
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  std::map<Rgb, std::uint8_t> mapped;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      Rgb colour = image.At(x, y);
+      auto found = mapped.find(colour);
+      if (found == mapped.end()) {
+        int best = 0;
+        long bestDistance = -1;
+        for (std::size_t n = 0; n < Colours; ++n) {
+          long distance = 0;
+          for (std::size_t c = 0; c < 3; ++c) {
+            long d = static_cast<long>(colour[c]) - world[n * 3 + c];
+            distance += d * d;
+          }
+          if (bestDistance < 0 || distance < bestDistance) {
+            best = static_cast<int>(n);
+            bestDistance = distance;
+          }
+        }
+        if (bestDistance != 0) {
+          auto at = static_cast<std::size_t>(best) * 3;
+          warnings.push_back(shown + ": colour " + HexColour(colour) + " (first at " +
+                             std::to_string(x) + ", " + std::to_string(y) +
+                             ") is not in the palette; it becomes attribute " +
+                             std::to_string(best) + " " +
+                             HexColour({world[at], world[at + 1], world[at + 2]}));
+        }
+        found = mapped.emplace(colour, static_cast<std::uint8_t>(best)).first;
+      }
+      pixels.push_back(found->second);
+    }
+  }
+  return pixels;
+}
+
 Conversion PngToGrh(const fs::path& png, const fs::path& grh, const Palette& palette) {
   Conversion conversion;
   std::vector<std::uint8_t> world = Palette8Bit(palette);
@@ -237,37 +278,7 @@ Conversion PngToGrh(const fs::path& png, const fs::path& grh, const Palette& pal
       conversion.warnings.push_back(png.string() +
                                     ": transparency is ignored; the game draws pictures opaquely");
     }
-    std::map<Rgb, std::uint8_t> mapped;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        Rgb colour = rgb->At(x, y);
-        auto found = mapped.find(colour);
-        if (found == mapped.end()) {
-          int best = 0;
-          long bestDistance = -1;
-          for (std::size_t n = 0; n < Colours; ++n) {
-            long distance = 0;
-            for (std::size_t c = 0; c < 3; ++c) {
-              long d = static_cast<long>(colour[c]) - world[n * 3 + c];
-              distance += d * d;
-            }
-            if (bestDistance < 0 || distance < bestDistance) {
-              best = static_cast<int>(n);
-              bestDistance = distance;
-            }
-          }
-          if (bestDistance != 0) {
-            auto at = static_cast<std::size_t>(best) * 3;
-            conversion.warnings.push_back(
-                png.string() + ": colour " + HexColour(colour) + " (first at " + std::to_string(x) +
-                ", " + std::to_string(y) + ") is not in the palette; it becomes attribute " +
-                std::to_string(best) + " " + HexColour({world[at], world[at + 1], world[at + 2]}));
-          }
-          found = mapped.emplace(colour, static_cast<std::uint8_t>(best)).first;
-        }
-        pixels.push_back(found->second);
-      }
-    }
+    pixels = MapToPalette(*rgb, palette, png.string(), conversion.warnings);
   }
   if (width > MaxGrhWidth ||
       graphics::ImageBlockHeaderSize +
@@ -404,7 +415,7 @@ Conversion PaletteFromGpl(const fs::path& gpl, Palette& palette) {
   return conversion;
 }
 
-Conversion TileSheet(const fs::path& driveC, int hour, RgbImage& sheet) {
+Conversion TileSheet(const WorldLocation& location, int hour, RgbImage& sheet) {
   constexpr int Columns = 10;
   constexpr int CellWidth = 76;
   constexpr int CellHeight = 60;
@@ -414,7 +425,7 @@ Conversion TileSheet(const fs::path& driveC, int hour, RgbImage& sheet) {
   constexpr Rgb Ink{255, 255, 255};
   constexpr Rgb Blocking{255, 48, 48};
 
-  ToolSession session(driveC, hour);
+  ToolSession session(location, hour);
   try {
     session.StartUp();
   } catch (const runtime::RuntimeError& failure) {

@@ -10,6 +10,8 @@
 
 #include "pictures.hpp"
 
+#include "tool_session.hpp"
+
 namespace wander::tools {
 
 // The 256 colours of the DAC, red, green and blue each, 6-bit components (0..63).
@@ -24,13 +26,19 @@ struct Conversion {
 
 // The palette of the world as the game's LoadPalette leaves it in the DAC (before the hour's
 // colours). Throws runtime::RuntimeError where the game would fail.
-Palette WorldPalette(const std::filesystem::path& driveC);
+Palette WorldPalette(const WorldLocation& location);
 // A palette in 8-bit components, as the screen shows it.
 std::vector<std::uint8_t> Palette8Bit(const Palette& palette);
 
 // The bytes of a graphic file as this game's files are made: type byte FDh, two zero words,
 // the payload length, then widthBits (8 x width), height and the pixels.
 std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>& pixels);
+
+// The attributes of a true-colour picture: each colour the nearest of the palette, with a
+// warning (naming the picture as shown) for every colour not exactly in it.
+std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& palette,
+                                       const std::string& shown,
+                                       std::vector<std::string>& warnings);
 
 // A ".grh" file, loaded by the game's own loader, as an indexed PNG with the palette.
 Conversion GrhToPng(const std::filesystem::path& grh, const std::filesystem::path& png,
@@ -53,6 +61,6 @@ Conversion PaletteFromGpl(const std::filesystem::path& gpl, Palette& palette);
 
 // Every tile of the world with its number, name and blocking flag (a red frame), drawn with
 // the game's own loaders, the clock at the given hour.
-Conversion TileSheet(const std::filesystem::path& driveC, int hour, RgbImage& sheet);
+Conversion TileSheet(const WorldLocation& location, int hour, RgbImage& sheet);
 
 }  // namespace wander::tools

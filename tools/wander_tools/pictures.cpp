@@ -66,7 +66,9 @@ std::optional<RgbImage> ReadRgbPng(const std::filesystem::path& file, std::strin
     return std::nullopt;
   }
   RgbImage image(static_cast<int>(png.width), static_cast<int>(png.height), {0, 0, 0});
+  image.alpha.resize(rgba.size() / 4);
   for (std::size_t pixel = 0; pixel * 4 < rgba.size(); ++pixel) {
+    image.alpha[pixel] = rgba[pixel * 4 + 3];
     for (std::size_t c = 0; c < 3; ++c) {
       image.rgb[pixel * 3 + c] = rgba[pixel * 4 + c];
     }

@@ -22,6 +22,7 @@ struct RgbImage {
   int height = 0;
   std::vector<std::uint8_t> rgb;
   bool hasTransparency = false;  // set by ReadRgbPng when a pixel was not fully opaque
+  std::vector<std::uint8_t> alpha;  // per pixel as ReadRgbPng found it; empty for others
 
   RgbImage() = default;
   RgbImage(int w, int h, Rgb fill);

@@ -8,9 +8,9 @@
 
 namespace wander::tools {
 
-platform::VideoMemory RenderMap(const std::filesystem::path& driveC, const runtime::Text& map,
+platform::VideoMemory RenderMap(const WorldLocation& location, const runtime::Text& map,
                                 int hour, const std::optional<HeroPlacement>& hero) {
-  ToolSession session(driveC, hour);
+  ToolSession session(location, hour);
   session.StartUp();
   runtime::Text name = map;
   {

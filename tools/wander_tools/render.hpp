@@ -7,6 +7,8 @@
 #include "platform/platform.hpp"
 #include "runtime/text.hpp"
 
+#include "tool_session.hpp"
+
 namespace wander::tools {
 
 struct HeroPlacement {
@@ -18,7 +20,7 @@ struct HeroPlacement {
 // The screen after the game's start-up with the clock at the given hour (0..23) and LoadMap of
 // the named map, with the hero sprite drawn on its cell if one is given. Throws
 // runtime::RuntimeError where the game would fail.
-platform::VideoMemory RenderMap(const std::filesystem::path& driveC, const runtime::Text& map,
+platform::VideoMemory RenderMap(const WorldLocation& location, const runtime::Text& map,
                                 int hour, const std::optional<HeroPlacement>& hero);
 
 }  // namespace wander::tools

@@ -11,17 +11,18 @@ namespace wander::tools {
 
 namespace {
 
-platform::HostOptions OptionsFor(const std::filesystem::path& driveC, int hour) {
+platform::HostOptions OptionsFor(const WorldLocation& world, int hour) {
   platform::HostOptions options;
-  options.driveRoot = driveC;
+  options.driveRoot = world.driveC;
+  options.gameFolder = world.gameFolder;
   options.fixedClock = platform::TimeOfDay{hour, 0, 0, 0};
   return options;
 }
 
 }  // namespace
 
-ToolSession::ToolSession(const std::filesystem::path& driveC, int hour)
-    : platform_(OptionsFor(driveC, hour)),
+ToolSession::ToolSession(const WorldLocation& world, int hour)
+    : platform_(OptionsFor(world, hour)),
       machine_(platform_),
       game_(std::make_unique<world::Game>(machine_, screen_)) {
 }

@@ -14,6 +14,24 @@
 
 namespace wander::tools {
 
+// Where a world is: a host folder that serves as drive C (the world is its gd/wander), or the
+// game folder itself, as the game's --drive-c and --game-dir name them.
+struct WorldLocation {
+  WorldLocation(std::filesystem::path drive = {}) : driveC(std::move(drive)) {}  // NOLINT
+  static WorldLocation GameFolder(std::filesystem::path folder) {
+    WorldLocation location;
+    location.gameFolder = std::move(folder);
+    return location;
+  }
+  // The game folder as a host path: gameFolder, or driveC/gd/wander.
+  std::filesystem::path GameFolderPath() const {
+    return gameFolder.empty() ? driveC / "gd" / "wander" : gameFolder;
+  }
+
+  std::filesystem::path driveC;
+  std::filesystem::path gameFolder;
+};
+
 // The headless backend with drive C behind an overlay and the console captured.
 class ToolPlatform final : public platform::HeadlessPlatform {
  public:
@@ -36,8 +54,8 @@ class ToolPlatform final : public platform::HeadlessPlatform {
 // tool can go on after one of them fails. Every step may throw runtime::RuntimeError.
 class ToolSession {
  public:
-  // driveC: the host folder that serves as drive C. hour: 0..23, the hour the clock reports.
-  explicit ToolSession(const std::filesystem::path& driveC, int hour = 12);
+  // world: where the world is. hour: 0..23, the hour the clock reports.
+  explicit ToolSession(const WorldLocation& world, int hour = 12);
 
   // "cd c:\gd\Wander", as the first step of start-up.
   void EnterGameFolder();

@@ -184,9 +184,9 @@ std::pair<float, float> Landing(const LinkGroup& group, float row, float col) {
 
 }  // namespace
 
-WorldGraph WalkWorld(const std::filesystem::path& driveC, int hour) {
+WorldGraph WalkWorld(const WorldLocation& location, int hour) {
   WorldGraph graph;
-  ToolSession session(driveC, hour);
+  ToolSession session(location, hour);
   try {
     session.StartUp();
   } catch (const runtime::RuntimeError& failure) {

@@ -12,6 +12,8 @@
 #include "platform/platform.hpp"
 #include "runtime/text.hpp"
 
+#include "tool_session.hpp"
+
 namespace wander::tools {
 
 // One portal record of a map's table, with its position as the scan reads it.
@@ -38,7 +40,7 @@ struct WorldGraph {
 
 // Walks the world from "grass" with the game's own LoadMap and LoadPortals, the clock at the
 // given hour. Maps that fail to load are kept, with their failure and without a picture.
-WorldGraph WalkWorld(const std::filesystem::path& driveC, int hour);
+WorldGraph WalkWorld(const WorldLocation& location, int hour);
 
 // One line per group of portals with the same map, destination and option.
 std::string GraphText(const WorldGraph& graph);

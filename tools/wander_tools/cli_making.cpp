@@ -1,0 +1,81 @@
+// The subcommands of wander-tools that make and mend worlds: build, import, new, restamp.
+#include <iostream>
+
+#include "cli_shared.hpp"
+#include "world_build.hpp"
+
+namespace wander::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The world that -o or --game-dir names for writing: made when missing.
+std::optional<WorldLocation> OutputLocation(const Settings& settings) {
+  if (settings.output.empty() == settings.gameDir.empty()) {
+    std::cerr << "wander-tools: name where to write the world: -o DRIVE_C or --game-dir DIR\n";
+    return std::nullopt;
+  }
+  if (!settings.gameDir.empty()) {
+    return WorldLocation::GameFolder(settings.gameDir);
+  }
+  return WorldLocation(settings.output);
+}
+
+int RunBuild(const Settings& settings) {
+  auto output = OutputLocation(settings);
+  if (!output) {
+    return OptionProblem;
+  }
+  BuildRequest request{settings.sources, *output, settings.previews, settings.hour};
+  BuildReport report = BuildWorld(request);
+  for (const std::string& warning : report.warnings) {
+    std::cerr << "wander-tools: warning: " << warning << "\n";
+  }
+  for (const std::string& error : report.errors) {
+    std::cerr << "wander-tools: error: " << error << "\n";
+  }
+  if (!report.errors.empty()) {
+    return Failed;
+  }
+  std::cout << "built " << output->GameFolderPath().string() << ": " << report.maps
+            << (report.maps == 1 ? " map, " : " maps, ") << report.tiles
+            << (report.tiles == 1 ? " tile, " : " tiles, ") << report.portals
+            << (report.portals == 1 ? " portal" : " portals") << "; the walk stepped from "
+            << report.positions << " places\n";
+  for (const fs::path& preview : report.previews) {
+    std::cout << "preview " << preview.string() << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddMakingCommands(CLI::App& app, Settings& settings) {
+  CLI::App* build = AddCommand(
+      app, "build",
+      "Make a game folder from world sources (as \"new\" writes them and docs/world-making.md "
+      "describes): every source checked, with file and line; the world walked with the game's "
+      "own movement and portals from the start, refusing a step that leaves the hero on a "
+      "blocking cell and a map the hero can never reach; then every file written whole, the "
+      "tiles stamped with times in manifest order, and tile.lst as the game lists them. Nothing "
+      "is written when there is an error.");
+  build->add_option("SRC", settings.sources, "The folder of world sources")->required();
+  build
+      ->add_option("-o,--output", settings.output,
+                   "The drive C folder to write; the world goes into its gd/wander")
+      ->type_name("DIR");
+  build
+      ->add_option("--game-dir", settings.gameDir,
+                   "Write into this game folder itself instead of a drive C")
+      ->type_name("DIR");
+  build
+      ->add_option("--preview", settings.previews,
+                   "Also write PNG pictures of every map (as the game draws it, the hero on the "
+                   "start cell of grass) and of every tile into this folder")
+      ->type_name("DIR");
+  AddHour(*build, settings.hour);
+  build->callback([&] { throw CLI::RuntimeError(RunBuild(settings)); });
+}
+
+}  // namespace wander::tools

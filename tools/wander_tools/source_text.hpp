@@ -1,0 +1,63 @@
+// Small readers of the source text files: lines, words, whole numbers.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "world_source.hpp"
+
+namespace wander::tools {
+
+// Lines of a text file without their line ends; a CR before the LF is dropped as well.
+inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    throw SourceError(file, 0, "cannot be read");
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+inline bool IsBlankOrRemark(const std::string& line) {
+  auto first = line.find_first_not_of(" \t");
+  return first == std::string::npos || line[first] == '#';
+}
+
+inline std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  std::string word;
+  while (in >> word) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+inline std::optional<int> WholeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 6) {
+    return std::nullopt;
+  }
+  std::size_t start = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (start == text.size()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') {
+      return std::nullopt;
+    }
+  }
+  return std::stoi(text);
+}
+
+}  // namespace wander::tools

@@ -1,0 +1,113 @@
+// Building a world from its sources.
+#include "world_build.hpp"
+
+#include <unistd.h>
+
+#include "converters.hpp"
+#include "render.hpp"
+#include "world_source.hpp"
+#include "world_walk.hpp"
+#include "world_writer.hpp"
+
+namespace wander::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder for the world before it is walked, removed again when the build ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static int count = 0;
+    path_ = fs::temp_directory_path() /
+            ("wander-build-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildReport& report) {
+  fs::create_directories(request.previewDir);
+  for (const auto& [name, map] : world.maps) {
+    std::optional<HeroPlacement> hero;
+    if (name == world::StartMap) {
+      hero = HeroPlacement{};
+    }
+    platform::IndexedImage image =
+        platform::ScreenImage(RenderMap(request.output, name, request.hour, hero));
+    fs::path file = request.previewDir / (name + ".png");
+    std::string error;
+    if (!platform::WriteIndexedPng(image, file, error)) {
+      report.errors.push_back(error);
+      return;
+    }
+    report.previews.push_back(file);
+  }
+  RgbImage sheet;
+  Conversion conversion = TileSheet(request.output, request.hour, sheet);
+  fs::path file = request.previewDir / "tiles.png";
+  std::string error;
+  if (!conversion.ok || !WriteRgbPng(sheet, file, error)) {
+    report.errors.push_back(conversion.ok ? error : conversion.error);
+    return;
+  }
+  report.previews.push_back(file);
+}
+
+}  // namespace
+
+BuildReport BuildWorld(const BuildRequest& request) {
+  BuildReport report;
+  WorldSource world;
+  try {
+    world = ReadWorldSource(request.sources);
+  } catch (const SourceError& error) {
+    report.errors.emplace_back(error.what());
+    return report;
+  }
+  report.warnings = world.warnings;
+  GameFiles files = MakeGameFiles(world);
+  try {
+    ScratchFolder scratch;
+    WriteGameFolder(scratch.Path(), files);
+    WalkOutcome walk = WalkBuiltWorld(WorldLocation::GameFolder(scratch.Path()), world);
+    report.warnings.insert(report.warnings.end(), walk.warnings.begin(), walk.warnings.end());
+    report.positions = walk.positions;
+    if (!walk.errors.empty()) {
+      report.errors = walk.errors;
+      return report;
+    }
+    // The list the game itself writes at start-up, so that a check finds a moved tile at once.
+    files["tile.lst"] = {walk.tileList, BaseTime};
+    WriteGameFolder(request.output.GameFolderPath(), files);
+  } catch (const std::exception& failure) {
+    report.errors.emplace_back(failure.what());
+    return report;
+  }
+  report.maps = static_cast<int>(world.maps.size());
+  report.tiles = static_cast<int>(world.tiles.size());
+  for (const auto& [name, map] : world.maps) {
+    report.portals += static_cast<int>(map.portals.size());
+  }
+  if (!request.previewDir.empty()) {
+    try {
+      WritePreviews(request, world, report);
+    } catch (const runtime::RuntimeError& failure) {
+      report.errors.push_back("the previews cannot be drawn: " + ReportLine(failure));
+    }
+  }
+  return report;
+}
+
+}  // namespace wander::tools

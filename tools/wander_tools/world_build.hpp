@@ -1,0 +1,33 @@
+// Building a world: its sources read and checked, the game folder made and walked with the
+// game's own code, and only then written; PNG previews on request.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool_session.hpp"
+
+namespace wander::tools {
+
+struct BuildRequest {
+  std::filesystem::path sources;
+  WorldLocation output;              // the drive C or the game folder to write
+  std::filesystem::path previewDir;  // empty: no previews
+  int hour = 12;                     // the clock of the previews
+};
+
+struct BuildReport {
+  std::vector<std::string> errors;  // none when the world was written
+  std::vector<std::string> warnings;
+  int maps = 0;
+  int tiles = 0;
+  int portals = 0;
+  int positions = 0;  // places of the hero the walk stepped from
+  std::vector<std::filesystem::path> previews;
+};
+
+// Builds the world of the sources into the output. Nothing is written when there are errors.
+BuildReport BuildWorld(const BuildRequest& request);
+
+}  // namespace wander::tools
