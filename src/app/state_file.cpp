@@ -1,9 +1,9 @@
 // The state file: the end of a run and the game state, as JSON.
 #include "app/state_file.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/host/host_file_io.hpp"
 #include "runtime/errors.hpp"
 
 namespace wander::app {
@@ -65,11 +65,9 @@ std::string StateJson(const world::Game& game, const SessionResult& result) {
 
 bool WriteStateFile(const std::filesystem::path& file, const world::Game& game,
                     const SessionResult& result, std::string& error) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << StateJson(game, result);
-  out.close();
-  if (!out) {
-    error = "cannot write the state file " + file.string();
+  std::string reason;
+  if (!platform::ReplaceFile(file, StateJson(game, result), reason)) {
+    error = "cannot write the state file " + file.string() + ": " + reason;
     return false;
   }
   return true;

@@ -13,7 +13,8 @@ namespace wander::app {
 // passes and the 768 palette components.
 std::string StateJson(const world::Game& game, const SessionResult& result);
 
-// Writes StateJson to a file; false (and error set) when the host refuses.
+// Writes StateJson to a file whole (the old file stays as it was when the write fails); false,
+// with error naming the file and the host's reason, when the host refuses.
 bool WriteStateFile(const std::filesystem::path& file, const world::Game& game,
                     const SessionResult& result, std::string& error);
 

@@ -149,25 +149,62 @@ bool ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
   return true;
 }
 
-bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason) {
-  std::filesystem::path folder = file.parent_path();
-  std::string name = file.filename().string();
-  if (name.empty() || name == "." || name == "..") {
-    reason = "cannot write " + file.string() + ": " + Reason(EISDIR);
+namespace {
+
+constexpr int MaxLinks = 40;
+
+// The file a user names, with the links of its own name followed as the host follows them.
+std::filesystem::path FollowLinks(std::filesystem::path file) {
+  for (int link = 0; link < MaxLinks; ++link) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+      return file;
+    }
+    std::filesystem::path target = std::filesystem::read_symlink(file, error);
+    if (error) {
+      return file;
+    }
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  return file;
+}
+
+// A device or a pipe takes the bytes as they come.
+bool WriteInPlace(const std::filesystem::path& file, std::string_view bytes, std::string& reason) {
+  UniqueFd descriptor(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!descriptor.Valid() || !WriteAll(descriptor.Get(), bytes)) {
+    reason = Reason(errno);
     return false;
   }
-  UniqueFd descriptor(::open(folder.empty() ? "." : folder.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!descriptor.Valid()) {
-    reason = "cannot write " + file.string() + ": " + Reason(errno);
-    return false;
-  }
-  std::string why;
-  if (!ReplaceFileAt(descriptor.Get(), name, bytes, why)) {
-    reason = "cannot write " + file.string() + ": " + why;
+  if (::close(descriptor.Get()) != 0) {
+    reason = Reason(errno);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::filesystem::path& named, std::string_view bytes, std::string& reason) {
+  std::filesystem::path file = FollowLinks(named);
+  std::string name = file.filename().string();
+  struct stat info {};
+  if (name.empty() || name == "." || name == ".." ||
+      (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+    reason = Reason(EISDIR);
+    return false;
+  }
+  if (::lstat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    return WriteInPlace(file, bytes, reason);
+  }
+  std::filesystem::path folder = file.parent_path();
+  UniqueFd descriptor(::open(folder.empty() ? "." : folder.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!descriptor.Valid()) {
+    reason = Reason(errno);
+    return false;
+  }
+  return ReplaceFileAt(descriptor.Get(), name, bytes, reason);
 }
 
 namespace {

@@ -39,7 +39,9 @@ OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType);
 bool ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
                    std::string& reason);
 
-// ReplaceFileAt in the host folder of file. reason names the file.
+// A file a user names, written whole: the links of its name are followed as the host follows
+// them, then the file they lead to is replaced by ReplaceFileAt (a hard link of it with it, so
+// that other names of the old file keep the old bytes). A device or a pipe is written in place.
 bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
 
 // How a fresh name is claimed without replacing a file that has it; each falls back to the next

@@ -1,6 +1,8 @@
 // Indexed PNG pictures through libpng: the screen as a picture, writing and reading them.
 #include "platform/host/png_image.hpp"
 
+#include "platform/host/host_file_io.hpp"
+
 #include <png.h>
 
 #include <cstdio>
@@ -30,9 +32,17 @@ void PngError(png_structp png, png_const_charp message) {
 void PngWarning(png_structp, png_const_charp) {
 }
 
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+  bytes->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {
+}
+
 // Everything below the setjmp holds only plain pointers and ints, so the long jump out of libpng
 // skips no destructor.
-bool WritePng(std::FILE* file, const IndexedImage& image, std::string& error) {
+bool WritePng(std::string* bytes, const IndexedImage& image, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
   if (png == nullptr) {
     error = "cannot start the PNG writer";
@@ -46,7 +56,7 @@ bool WritePng(std::FILE* file, const IndexedImage& image, std::string& error) {
     }
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, bytes, AppendToString, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -128,25 +138,30 @@ IndexedImage ScreenImage(const VideoMemory& memory) {
   return image;
 }
 
-bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
-                     std::string& error) {
+std::optional<std::string> EncodeIndexedPng(const IndexedImage& image, std::string& error) {
   error.clear();
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height ||
       image.paletteRgb.size() != PaletteEntries * 3) {
     error = "the picture is not a whole indexed picture with a 256-colour palette";
+    return std::nullopt;
+  }
+  std::string bytes;
+  if (!WritePng(&bytes, image, error)) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
+                     std::string& error) {
+  std::optional<std::string> bytes = EncodeIndexedPng(image, error);
+  if (!bytes) {
     return false;
   }
-  FileHandle handle(std::fopen(file.c_str(), "wb"));
-  if (!handle) {
-    error = "cannot create " + file.string();
-    return false;
-  }
-  if (!WritePng(handle.get(), image, error)) {
-    return false;
-  }
-  if (std::fclose(handle.release()) != 0) {
-    error = "cannot finish writing " + file.string();
+  std::string reason;
+  if (!ReplaceFile(file, *bytes, reason)) {
+    error = "cannot write " + file.string() + ": " + reason;
     return false;
   }
   return true;

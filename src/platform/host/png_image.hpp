@@ -28,8 +28,13 @@ inline std::uint8_t DacTo8Bit(std::uint8_t component) {
 // The screen as a 320 x 200 picture with a 256-entry palette made from the DAC.
 IndexedImage ScreenImage(const VideoMemory& memory);
 
-// Writes an indexed PNG (colour type 3, bit depth 8, PLTE of every palette entry). On failure
-// returns false and sets error to the reason.
+// The bytes of an indexed PNG (colour type 3, bit depth 8, PLTE of every palette entry);
+// nullopt, with error set to the reason, when the picture is not a whole one.
+std::optional<std::string> EncodeIndexedPng(const IndexedImage& image, std::string& error);
+
+// Writes EncodeIndexedPng into a file whole: under a scratch name, then renamed over the file,
+// so that the old file stays as it was when anything fails. On failure returns false and sets
+// error to the reason, naming the file.
 bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
                      std::string& error);
 

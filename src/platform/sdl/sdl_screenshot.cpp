@@ -1,14 +1,10 @@
 // Screenshot files: the picture written whole, then given a fresh name.
 #include "platform/sdl/sdl_screenshot.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 
+#include "platform/host/host_file_io.hpp"
 #include "platform/host/png_image.hpp"
 
 namespace wander::platform::sdl {
@@ -17,16 +13,6 @@ namespace {
 
 // Far more screenshots than anyone takes in one second.
 constexpr int MaxNumber = 1000;
-
-// Removes the scratch file of a screenshot when the writing is done, whatever happened.
-struct ScratchFile {
-  std::filesystem::path path;
-  ~ScratchFile() {
-    if (!path.empty()) {
-      unlink(path.c_str());
-    }
-  }
-};
 
 }  // namespace
 
@@ -42,37 +28,24 @@ std::string ScreenshotStamp() {
 std::optional<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
                                                      const std::filesystem::path& folder,
                                                      const std::string& stamp, std::string& error) {
-  // The picture is written whole into a scratch file first and then given its name, so that a
-  // screenshot never appears half written, and a name is claimed only if no file has it, so
-  // that two screenshots never share one even when another program writes into the folder.
-  std::string pattern = (folder / ".wander-screenshot-XXXXXX").string();
-  int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) {
-    error = "cannot write into " + folder.string() + ": " + std::strerror(errno);
+  std::optional<std::string> bytes = EncodeIndexedPng(ScreenImage(memory), error);
+  if (!bytes) {
     return std::nullopt;
   }
-  close(descriptor);
-  ScratchFile scratch{pattern};
-  if (!WriteIndexedPng(ScreenImage(memory), scratch.path, error)) {
-    return std::nullopt;
-  }
-  for (int number = 1; number <= MaxNumber; ++number) {
+  // A name is claimed only if no file has it, so that two screenshots never share one even when
+  // another program writes into the folder, and the picture appears whole under it.
+  auto nameOf = [&](int number) {
     std::string name = "wander-" + stamp;
     if (number > 1) {
       name += "-" + std::to_string(number);
     }
-    std::filesystem::path file = folder / (name + ".png");
-    if (link(scratch.path.c_str(), file.c_str()) == 0) {
-      chmod(file.c_str(), 0644);
-      return file;
-    }
-    if (errno != EEXIST) {
-      error = "cannot write " + file.string() + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
+    return name + ".png";
+  };
+  std::optional<std::string> name = WriteFreshFile(folder, nameOf, MaxNumber, *bytes, error);
+  if (!name) {
+    return std::nullopt;
   }
-  error = "too many screenshots named wander-" + stamp + " in " + folder.string();
-  return std::nullopt;
+  return folder / *name;
 }
 
 }  // namespace wander::platform::sdl

@@ -1,0 +1,114 @@
+// Tests of host files written whole: replaced by rename, never through a link, and fresh names
+// claimed without replacing a file, by each way a file system may offer.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/host/host_file_io.hpp"
+#include "support/temp_folder.hpp"
+
+namespace wander::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names of a folder that start with a dot: scratch files left behind.
+std::vector<std::string> HiddenNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with('.')) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  return names;
+}
+
+TEST(ReplaceFileAt, ReplacesALinkOrAHardLinkItselfAndNeverWhatItLeadsTo) {
+  testing::TempFolder folder;
+  folder.Write("outside/victim.txt", "untouched");
+  folder.Write("outside/shared.txt", "untouched");
+  fs::path out = folder.MakeFolder("out");
+  fs::create_symlink(folder.Path() / "outside/victim.txt", out / "link.txt");
+  fs::create_hard_link(folder.Path() / "outside/shared.txt", out / "hard.txt");
+  UniqueFd at(::open(out.c_str(), O_RDONLY | O_DIRECTORY));
+  for (const char* name : {"link.txt", "hard.txt"}) {
+    std::string reason;
+    ASSERT_TRUE(ReplaceFileAt(at.Get(), name, "new", reason)) << name << ": " << reason;
+    EXPECT_FALSE(fs::is_symlink(out / name)) << name;
+    EXPECT_EQ(folder.Read(std::string("out/") + name), "new");
+  }
+  EXPECT_EQ(folder.Read("outside/victim.txt"), "untouched");
+  EXPECT_EQ(folder.Read("outside/shared.txt"), "untouched");
+  EXPECT_TRUE(HiddenNames(out).empty());
+}
+
+TEST(ReplaceFile, FollowsTheLinkOfANameTheUserGaveAndKeepsHardLinksApart) {
+  testing::TempFolder folder;
+  folder.Write("real/state.json", "old");
+  folder.Write("other/state.json", "old");
+  fs::create_symlink(folder.Path() / "real/state.json", folder.Path() / "state.json");
+  fs::create_hard_link(folder.Path() / "other/state.json", folder.Path() / "hard.json");
+  std::string reason;
+  ASSERT_TRUE(ReplaceFile(folder.Path() / "state.json", "new", reason)) << reason;
+  ASSERT_TRUE(ReplaceFile(folder.Path() / "hard.json", "new", reason)) << reason;
+  EXPECT_TRUE(fs::is_symlink(folder.Path() / "state.json"));
+  EXPECT_EQ(folder.Read("real/state.json"), "new");
+  EXPECT_EQ(folder.Read("hard.json"), "new");
+  EXPECT_EQ(folder.Read("other/state.json"), "old");
+  EXPECT_TRUE(HiddenNames(folder.Path() / "real").empty());
+}
+
+TEST(ReplaceFile, AWriteThatFailsLeavesTheOldFileAndNoScratch) {
+  testing::TempFolder folder;
+  folder.Write("out/state.json", "old");
+  fs::create_directory(folder.Path() / "out/folder.json");
+  struct Case {
+    fs::path file;
+    const char* what;
+  };
+  const Case cases[] = {
+      {folder.Path() / "missing/state.json", "a missing folder"},
+      {folder.Path() / "out/folder.json", "a folder under the name"},
+      {folder.Path() / "out/state.json/x", "a file as the folder"},
+      {"/dev/full", "a device that is full"},
+  };
+  for (const Case& c : cases) {
+    std::string reason;
+    EXPECT_FALSE(ReplaceFile(c.file, "new", reason)) << c.what;
+    EXPECT_FALSE(reason.empty()) << c.what;
+  }
+  EXPECT_EQ(folder.Read("out/state.json"), "old");
+  EXPECT_TRUE(HiddenNames(folder.Path() / "out").empty());
+}
+
+class FreshFile : public ::testing::TestWithParam<NameClaim> {};
+
+TEST_P(FreshFile, TakesTheFirstFreeNameAndNeverReplacesAFile) {
+  testing::TempFolder folder;
+  folder.Write("shot-2.png", "someone else's");
+  auto nameOf = [](int number) { return "shot-" + std::to_string(number) + ".png"; };
+  std::string reason;
+  auto first = WriteFreshFile(folder.Path(), nameOf, 5, "first", reason, GetParam());
+  auto second = WriteFreshFile(folder.Path(), nameOf, 5, "second", reason, GetParam());
+  ASSERT_TRUE(first && second) << reason;
+  EXPECT_EQ(*first, "shot-1.png");
+  EXPECT_EQ(*second, "shot-3.png");
+  EXPECT_EQ(folder.Read("shot-1.png"), "first");
+  EXPECT_EQ(folder.Read("shot-2.png"), "someone else's");
+  EXPECT_EQ(folder.Read("shot-3.png"), "second");
+  // Every name taken: nothing written, nothing replaced.
+  auto none = WriteFreshFile(folder.Path(), nameOf, 3, "third", reason, GetParam());
+  EXPECT_FALSE(none);
+  EXPECT_NE(reason.find("no free name"), std::string::npos) << reason;
+  EXPECT_TRUE(HiddenNames(folder.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachClaim, FreshFile,
+                         ::testing::Values(NameClaim::NoReplaceRename, NameClaim::HardLink,
+                                           NameClaim::ExclusiveCreate));
+
+}  // namespace
+}  // namespace wander::platform
