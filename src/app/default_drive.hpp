@@ -11,8 +11,11 @@ namespace wander::app {
 // program's bin folder) is copied once into the user's data folder ($XDG_DATA_HOME/wander/drive_c,
 // by default ~/.local/share/wander/drive_c), because the game writes "tile.lst" at every start
 // and the install folder may not be writable; the copy keeps the files' modification times, which
-// give the tile numbers. Otherwise the world of the build tree. nullopt (and problem set) when
-// there is none or the copy cannot be made.
+// give the tile numbers. The copy is made in a scratch folder of its own, marked complete as its
+// last step and renamed into place, so starts made at the same time agree on one whole copy, and
+// a copy cut off midway is made again. Otherwise the world of the build tree. nullopt (and
+// problem set) when there is none, when neither XDG_DATA_HOME nor HOME is set, or when the copy
+// cannot be made.
 std::optional<std::filesystem::path> DefaultDriveC(const std::filesystem::path& programFile,
                                                    std::string& problem);
 

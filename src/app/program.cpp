@@ -2,6 +2,7 @@
 #include "app/program.hpp"
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include "app/backends.hpp"
 #include "app/default_drive.hpp"
+#include "app/run_checks.hpp"
 #include "app/session.hpp"
 #include "app/state_file.hpp"
 #include "graphics/text_console.hpp"
@@ -28,6 +30,8 @@ struct Options {
   std::filesystem::path programFile;
   std::string driveC;
   std::string gameDir;
+  bool driveCGiven = false;
+  bool gameDirGiven = false;
   bool headless = false;
   std::string keys;
   std::string clock;
@@ -49,7 +53,10 @@ constexpr const char* Description =
     "ends the game as Esc does.\n"
     "\n"
     "Exit status: 0 after Esc or the end of the input; after a failure the game's error number\n"
-    "(5 to 76) with its report on standard output; 2 for a problem with the options or the host.";
+    "(5 to 76) with its report on standard output; 2 for a problem with the options or the host,\n"
+    "or when a --screenshot or --state file cannot be written after a run that ended well (the\n"
+    "line on standard error names the file and the reason). Both files are written whole: the\n"
+    "old file stays as it was until the new one is complete.";
 
 constexpr const char* KeysHelp =
     "Keystrokes typed in order before the keyboard: names separated by commas or spaces: up down "
@@ -57,24 +64,6 @@ constexpr const char* KeysHelp =
     "code N), ext:N (extended key of scan code N). With --headless the run ends when they are "
     "used up. Read only while standard input is a terminal; a file or pipe on standard input is "
     "read instead, a byte per key.";
-
-std::optional<platform::TimeOfDay> ParseClock(const std::string& text) {
-  platform::TimeOfDay time;
-  char extra = 0;
-  int fields = std::sscanf(text.c_str(), "%2d:%2d:%2d.%2d%c", &time.hour, &time.minute,
-                           &time.second, &time.hundredths, &extra);
-  if (fields < 3 || fields > 4 || text.size() < 8) {
-    return std::nullopt;
-  }
-  if (fields == 4 && text.size() != 11) {
-    return std::nullopt;
-  }
-  if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
-      time.second > 59 || time.hundredths < 0 || time.hundredths > 99) {
-    return std::nullopt;
-  }
-  return time;
-}
 
 int HostProblem(const std::string& message) {
   std::cerr << "wander: " << message << "\n";
@@ -93,19 +82,27 @@ int RunGame(const Options& options, platform::HostOptions host) {
 
   SessionResult result = RunSession(*game);
 
+  // An output that cannot be written fails a run that ended well; after a failure the game's
+  // error number stays the status.
   int exitStatus = result.exitStatus;
+  bool outputsWritten = true;
   if (!options.screenshot.empty() && result.graphicsModeWasSet) {
     std::string error;
     if (!platform::WriteIndexedPng(platform::ScreenImage(screen.Memory()), options.screenshot,
                                    error)) {
       std::cerr << "wander: " << error << "\n";
+      outputsWritten = false;
     }
   }
   if (!options.stateFile.empty()) {
     std::string error;
     if (!WriteStateFile(options.stateFile, *game, result, error)) {
       std::cerr << "wander: " << error << "\n";
+      outputsWritten = false;
     }
+  }
+  if (!outputsWritten && exitStatus == 0) {
+    exitStatus = HostProblemStatus;
   }
   LeaveDisplay(*game);
   return exitStatus;
@@ -127,17 +124,19 @@ int Play(const Options& options) {
     }
     host.scriptedKeys = std::move(*keys);
   }
-  if (!options.gameDir.empty()) {
-    std::error_code status;
-    if (!std::filesystem::is_directory(options.gameDir, status)) {
-      return HostProblem("the game folder \"" + options.gameDir +
-                         "\" does not exist or is no folder");
+  if (std::string problem = OutputFilesProblem(options.screenshot, options.stateFile);
+      !problem.empty()) {
+    return HostProblem(problem);
+  }
+  if (options.gameDirGiven) {
+    if (std::string problem = GameFolderProblem(options.gameDir); !problem.empty()) {
+      return HostProblem(problem);
     }
     host.gameFolder = options.gameDir;
     return RunGame(options, std::move(host));
   }
   std::string driveC = options.driveC;
-  if (driveC.empty()) {
+  if (!options.driveCGiven) {
     std::string problem;
     auto bundled = DefaultDriveC(options.programFile, problem);
     if (!bundled) {
@@ -145,9 +144,8 @@ int Play(const Options& options) {
     }
     driveC = bundled->string();
   }
-  std::error_code status;
-  if (!std::filesystem::is_directory(driveC, status)) {
-    return HostProblem("the drive C folder \"" + driveC + "\" does not exist or is no folder");
+  if (std::string problem = DriveCProblem(driveC); !problem.empty()) {
+    return HostProblem(problem);
   }
   host.driveRoot = driveC;
   return RunGame(options, std::move(host));
@@ -156,11 +154,15 @@ int Play(const Options& options) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+  // A reader that closes standard output costs the text only: the report still shows in the
+  // window, and the state and the screenshot are still written.
+  std::signal(SIGPIPE, SIG_IGN);
   Options options;
   CLI::App app{Description, "wander"};
   app.get_formatter()->column_width(28);
   app.add_option("--drive-c", options.driveC,
-                 "Host folder that serves as drive C; the game folder is its GD\\WANDER")
+                 "Host folder that serves as drive C; the game folder is its GD\\WANDER, so it must "
+                 "hold a folder GD")
       ->type_name("DIR");
   auto* gameDir = app.add_option("--game-dir", options.gameDir,
                                  "A world kept in a folder of its own: drive C then holds only "
@@ -172,8 +174,9 @@ int Main(int argc, char** argv) {
                "without prompt");
   app.add_option("--keys", options.keys, KeysHelp)->type_name("LIST");
   app.add_option("--clock", options.clock,
-                 "Fix the time of day the clock reports (the hour tints the world)")
-      ->type_name("HH:MM:SS.hh");
+                 "Fix the time of day the clock reports (the hour tints the world), as HH:MM:SS or "
+                 "HH:MM:SS.hh")
+      ->type_name("TIME");
   app.add_option("--screenshot", options.screenshot,
                  "When the program ends, write the screen as an indexed 320x200 PNG")
       ->type_name("FILE.png");
@@ -199,6 +202,8 @@ int Main(int argc, char** argv) {
     int status = app.exit(error);
     return status == 0 ? 0 : HostProblemStatus;
   }
+  options.driveCGiven = app.count("--drive-c") > 0;
+  options.gameDirGiven = app.count("--game-dir") > 0;
   return Play(options);
 }
 

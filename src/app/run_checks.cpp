@@ -1,0 +1,98 @@
+// Checks of the command line made before a run starts.
+#include "app/run_checks.hpp"
+
+#include <sys/stat.h>
+
+#include "platform/host/host_drive.hpp"
+
+namespace wander::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Two digits at position at, as a number.
+std::optional<int> TwoDigits(const std::string& text, std::size_t at) {
+  if (at + 2 > text.size() || !IsDigit(text[at]) || !IsDigit(text[at + 1])) {
+    return std::nullopt;
+  }
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+}  // namespace
+
+std::string DriveCProblem(const fs::path& folder) {
+  std::string quoted = "\"" + folder.string() + "\"";
+  if (folder.empty()) {
+    return "--drive-c wants a folder";
+  }
+  std::error_code status;
+  if (!fs::is_directory(folder, status)) {
+    return "the drive C folder " + quoted + " does not exist or is no folder";
+  }
+  // The drive's own view decides: a GD folder the game could change to.
+  platform::HostDriveFiles drive(folder);
+  auto root = drive.ListFolder({});
+  bool holdsWorld = false;
+  for (const platform::FolderEntry& entry : root.value_or(std::vector<platform::FolderEntry>{})) {
+    holdsWorld = holdsWorld || (entry.isFolder && entry.name == "GD");
+  }
+  if (!holdsWorld) {
+    return "the drive C folder " + quoted +
+           " holds no folder GD, so no world: name the folder that holds GD/WANDER, or a world "
+           "folder with --game-dir";
+  }
+  return {};
+}
+
+std::string GameFolderProblem(const fs::path& folder) {
+  std::error_code status;
+  if (folder.empty() || !fs::is_directory(folder, status)) {
+    return "the game folder \"" + folder.string() + "\" does not exist or is no folder";
+  }
+  return {};
+}
+
+std::optional<platform::TimeOfDay> ParseClock(const std::string& text) {
+  if (text.size() != 8 && text.size() != 11) {
+    return std::nullopt;
+  }
+  if (text[2] != ':' || text[5] != ':' || (text.size() == 11 && text[8] != '.')) {
+    return std::nullopt;
+  }
+  std::optional<int> hour = TwoDigits(text, 0);
+  std::optional<int> minute = TwoDigits(text, 3);
+  std::optional<int> second = TwoDigits(text, 6);
+  std::optional<int> hundredths = text.size() == 11 ? TwoDigits(text, 9) : std::optional<int>(0);
+  if (!hour || !minute || !second || !hundredths || *hour > 23 || *minute > 59 || *second > 59) {
+    return std::nullopt;
+  }
+  return platform::TimeOfDay{*hour, *minute, *second, *hundredths};
+}
+
+std::string OutputFilesProblem(const std::string& screenshot, const std::string& stateFile) {
+  if (screenshot.empty() || stateFile.empty()) {
+    return {};
+  }
+  auto normal = [](const std::string& file) {
+    std::error_code error;
+    fs::path path = fs::weakly_canonical(file, error);
+    return error ? fs::absolute(file, error).lexically_normal() : path;
+  };
+  bool same = normal(screenshot) == normal(stateFile);
+  struct stat first {};
+  struct stat second {};
+  same = same || (::stat(screenshot.c_str(), &first) == 0 &&
+                  ::stat(stateFile.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+                  first.st_ino == second.st_ino);
+  if (same) {
+    return "--screenshot and --state name the same file \"" + stateFile + "\"";
+  }
+  return {};
+}
+
+}  // namespace wander::app
