@@ -6,14 +6,14 @@ set -euo pipefail
 # What building and playing the game and its bundled world needs.
 play_packages=(
   build-essential cmake pkg-config ninja-build
-  libsdl2-dev libpng-dev libcli11-dev nlohmann-json3-dev
+  libsdl2-dev libpng-dev libcli11-dev nlohmann-json3-dev libpugixml-dev
 )
 
 # What the tests, the sanitizers, the fuzz targets, the benchmarks and the package need besides.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-apps imagemagick xauth
+  xvfb xdotool x11-apps imagemagick xauth tiled
   python3
 )
 

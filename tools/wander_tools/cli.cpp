@@ -256,7 +256,7 @@ void AddHour(CLI::App& command, int& hour) {
       ->check(CLI::Range(0, 23));
 }
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   CLI::App app{Description, "wander-tools"};
   app.require_subcommand(1);
   app.get_formatter()->column_width(30);
@@ -372,6 +372,9 @@ int Main(int argc, char** argv) {
   fromGpl->callback([&] { throw CLI::RuntimeError(PaletteFrom(settings, false)); });
 
   AddMakingCommands(app, settings);
+  for (CommandAdder add : more) {
+    add(app);
+  }
 
   try {
     app.parse(argc, argv);

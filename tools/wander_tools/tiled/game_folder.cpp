@@ -1,0 +1,218 @@
+// The game folder side of the Tiled round trip.
+#include "game_folder.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "runtime/input_channels.hpp"
+
+#include "tool_session.hpp"
+#include "world/map_file.hpp"
+#include "world/portal_table.hpp"
+
+namespace wander::tools::tiled {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::ranges::transform(text, text.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The name without its extension, in lower case: "GRASS.MAP" -> "grass".
+std::string Stem(const std::string& dosName) {
+  return Lower(dosName.substr(0, dosName.find('.')));
+}
+
+std::vector<std::string> FilesOf(ToolSession& session, const platform::DosComponents& folder,
+                                 const std::string& extension) {
+  std::vector<std::string> names;
+  auto entries = session.Platform().DriveC().ListFolder(folder);
+  if (!entries) {
+    return names;
+  }
+  for (const auto& entry : *entries) {
+    if (!entry.isFolder && entry.name.ends_with(extension)) {
+      names.push_back(Stem(entry.name));
+    }
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+// A portal's row or column as the game's scan takes it, when it is a whole number.
+std::optional<int> WholeNumber(const runtime::Text& field) {
+  double value = runtime::NumericValue(field);
+  if (value != std::floor(value) || std::abs(value) > 1000) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+void ReadMap(ToolSession& session, const std::string& name, WorldEntries& world,
+             Findings& findings) {
+  MapEntry map;
+  map.name = name;
+  const std::string file = "maps\\" + name + ".map";
+  // The cells are read as LoadMap reads them, a line each, without drawing them, so that a
+  // tile number the list lacks is told with its cell.
+  std::array<runtime::Text, world::MapCellCount> lines;
+  runtime::InputChannels& channels = session.Machine().channels;
+  try {
+    runtime::RoutineScope scope(runtime::Routine::LoadMap);
+    channels.OpenForInput(world::MapPath(name), world::MapChannel);
+    for (runtime::Text& line : lines) {
+      line = channels.ReadLine(world::MapChannel);
+    }
+    channels.CloseChannel(world::MapChannel);
+    session.State().currentMap = name;
+    world::LoadPortals(session.Game());
+  } catch (const runtime::RuntimeError& failure) {
+    channels.CloseAll();
+    findings.errors.push_back(file + ": the game stops here: " + ReportLine(failure));
+    return;
+  }
+  const world::GameState& state = session.State();
+  const int tileCount = static_cast<int>(state.tileCount);
+  for (int cell = 0; cell < world::MapCellCount; ++cell) {
+    int number = world::TileNumberOf(lines[static_cast<std::size_t>(cell)]);
+    if (number < 1 || number > tileCount) {
+      findings.errors.push_back(file + ": row " + std::to_string(cell / world::MapColumns) +
+                                ", column " + std::to_string(cell % world::MapColumns) +
+                                " holds tile number " + std::to_string(number) +
+                                ", which the tile list (1.." + std::to_string(tileCount) +
+                                ") lacks");
+    }
+    map.tiles[static_cast<std::size_t>(cell)] = number;
+  }
+  for (int index = 1; index <= world::LastPortalRecordIndex;
+       index += world::PortalRecordFields) {
+    if (world::EndsPortalTable(state, index)) {
+      break;
+    }
+    world::PortalFields fields = world::ReadPortalFields(state, index);
+    auto row = WholeNumber(fields.row);
+    auto col = WholeNumber(fields.column);
+    if (!row || !col || !PortalCellAllowed(*row, *col)) {
+      findings.errors.push_back("portal.dat: map " + name + ", portal " +
+                                std::to_string(index / world::PortalRecordFields + 1) +
+                                " (row \"" + fields.row + "\", column \"" + fields.column +
+                                "\"): not on a cell of the grid or just off it, which a Tiled "
+                                "object must stand on");
+      continue;
+    }
+    map.portals.push_back({*row, *col, fields.destination, fields.option});
+  }
+  world.maps.push_back(std::move(map));
+}
+
+}  // namespace
+
+fs::path HostFile(const fs::path& driveC, const fs::path& inGameFolder) {
+  fs::path at = driveC;
+  fs::path wanted = fs::path("gd") / "wander" / inGameFolder;
+  for (const fs::path& part : wanted) {
+    std::error_code status;
+    fs::path found;
+    for (const auto& entry : fs::directory_iterator(at, status)) {
+      if (Lower(entry.path().filename().string()) == Lower(part.string())) {
+        found = entry.path();
+        break;
+      }
+    }
+    if (found.empty()) {
+      return {};
+    }
+    at = found;
+  }
+  return at;
+}
+
+Findings ReadGameFolder(const fs::path& driveC, WorldEntries& world) {
+  Findings findings;
+  ToolSession session(driveC);
+  try {
+    session.StartUp();
+  } catch (const runtime::RuntimeError& failure) {
+    findings.errors.push_back("the game stops at start-up: " + ReportLine(failure));
+    return findings;
+  }
+  const world::GameState& state = session.State();
+  for (int n = 1; n <= static_cast<int>(state.tileCount) && n <= world::MaxTiles; ++n) {
+    world.tiles.push_back({Stem(*state.tileNames.At(n)), *state.tileBlocking.At(n) == 1});
+  }
+  world.sprites = FilesOf(session, {"GD", "WANDER", "TILES", "CHARS"}, ".GRH");
+  for (const std::string& name : FilesOf(session, {"GD", "WANDER", "MAPS"}, ".MAP")) {
+    ReadMap(session, name, world, findings);
+  }
+  if (world.maps.empty() && findings.Ok()) {
+    findings.errors.push_back("maps\\: the world has no map files");
+  }
+  return findings;
+}
+
+std::string BoundaryListBytes(const WorldEntries& world) {
+  std::string bytes;
+  for (const TileEntry& tile : world.tiles) {
+    bytes += tile.blocking ? "1\r\n" : "0\r\n";
+  }
+  return bytes;
+}
+
+std::string MapFileBytes(const MapEntry& map) {
+  std::string bytes;
+  for (int tile : map.tiles) {
+    bytes += std::to_string(tile) + "\r\n";
+  }
+  return bytes;
+}
+
+std::string PortalFileBytes(const WorldEntries& world) {
+  const std::string crlf = "\r\n";
+  std::string bytes = "Portal table of the world Wander. Each map has a section: its name after" +
+                      crlf + "two slashes, then row, column, destination and option of every" +
+                      crlf + "portal, one per line, up to a line of two backslashes." + crlf;
+  for (const MapEntry& map : world.maps) {
+    bytes += crlf + "Portals of the map " + map.name + crlf + "//" + map.name + crlf;
+    for (const PortalEntry& portal : map.portals) {
+      bytes += std::to_string(portal.row) + crlf + std::to_string(portal.col) + crlf +
+               portal.destination + crlf + portal.option + crlf;
+    }
+    bytes += "\\\\" + crlf;
+  }
+  return bytes;
+}
+
+bool WriteWhole(const fs::path& file, std::string_view bytes) {
+  std::error_code status;
+  if (file.has_parent_path()) {
+    fs::create_directories(file.parent_path(), status);
+  }
+  fs::path scratch = file;
+  scratch += ".part";
+  {
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      fs::remove(scratch, status);
+      return false;
+    }
+  }
+  fs::rename(scratch, file, status);
+  return !status;
+}
+
+bool StampTime(const fs::path& file, long seconds) {
+  constexpr long Year2000 = 946684800;
+  struct timespec times[2] = {{Year2000 + seconds, 0}, {Year2000 + seconds, 0}};
+  return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+}
+
+}  // namespace wander::tools::tiled

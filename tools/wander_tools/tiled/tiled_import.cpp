@@ -1,0 +1,577 @@
+// A Tiled project judged as the game needs it, and written as a game folder.
+#include <algorithm>
+#include <deque>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "converters.hpp"
+#include "game_folder.hpp"
+#include "tiled_files.hpp"
+#include "tiled_project.hpp"
+
+namespace wander::tools::tiled {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::ranges::transform(text, text.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// A name the game's 8.3 files and the world sources both take: 1..8 lower-case letters or
+// digits.
+bool GoodName(const std::string& name) {
+  return !name.empty() && name.size() <= 8 &&
+         std::ranges::all_of(name, [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+         });
+}
+
+std::string Shown(const fs::path& file, const fs::path& project) {
+  std::error_code status;
+  fs::path relative = fs::relative(file, project, status);
+  return status || relative.empty() ? file.string() : relative.generic_string();
+}
+
+std::string CellName(int row, int col) {
+  return "row " + std::to_string(row) + ", column " + std::to_string(col);
+}
+
+std::string ObjectName(const TiledObject& object) {
+  std::string text = "object " + std::to_string(object.id);
+  if (!object.name.empty()) {
+    text += " \"" + object.name + "\"";
+  }
+  return text;
+}
+
+void WarnProperties(const std::vector<TiledProperty>& properties,
+                    const std::set<std::string>& known, const std::string& where,
+                    Findings& findings) {
+  for (const TiledProperty& property : properties) {
+    if (!known.contains(property.name)) {
+      findings.warnings.push_back(where + ": the property \"" + property.name +
+                                  "\" means nothing to the game; it is left out");
+    }
+  }
+}
+
+const TiledProperty* FindProperty(const std::vector<TiledProperty>& properties,
+                                  const std::string& name) {
+  auto found = std::ranges::find(properties, name, &TiledProperty::name);
+  return found == properties.end() ? nullptr : &*found;
+}
+
+// The world's tiles as one tileset gives them: tile number n is the n-th tile by id.
+struct JudgedTileset {
+  std::vector<TileEntry> tiles;
+  std::vector<fs::path> pictures;  // per tile, the PNG file
+  std::map<int, int> numberOfId;   // Tiled tile id -> tile number
+};
+
+std::optional<int> PictureSize(const fs::path& file, int& width, int& height) {
+  std::string error;
+  if (auto indexed = platform::ReadIndexedPng(file, error)) {
+    width = indexed->width;
+    height = indexed->height;
+    return 1;
+  }
+  if (auto rgb = ReadRgbPng(file, error)) {
+    width = rgb->width;
+    height = rgb->height;
+    return 1;
+  }
+  return std::nullopt;
+}
+
+JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
+                           Findings& findings) {
+  JudgedTileset judged;
+  const std::string where = Shown(tileset.file, project);
+  if (tileset.tileWidth != world::TileSize || tileset.tileHeight != world::TileSize) {
+    findings.errors.push_back(where + ": tiles of " + std::to_string(tileset.tileWidth) + " x " +
+                              std::to_string(tileset.tileHeight) +
+                              " pixels; the game's tiles are 16 x 16");
+  }
+  if (tileset.sheetImage) {
+    findings.errors.push_back(where +
+                              ": the tileset is cut from one picture; the game needs a picture "
+                              "per tile (a tileset that is a collection of images)");
+    return judged;
+  }
+  WarnProperties(tileset.properties, {}, where, findings);
+  std::vector<const TiledTile*> tiles;
+  for (const TiledTile& tile : tileset.tiles) {
+    tiles.push_back(&tile);
+  }
+  std::ranges::sort(tiles, {}, &TiledTile::id);
+  std::set<std::string> names;
+  int expectedId = 0;
+  for (const TiledTile* tile : tiles) {
+    const std::string tileWhere = where + ": tile id " + std::to_string(tile->id);
+    if (tile->id < 0) {
+      findings.errors.push_back(where + ": a tile without an id");
+      continue;
+    }
+    if (tile->id != expectedId) {
+      findings.warnings.push_back(tileWhere + ": the ids before it skip " +
+                                  std::to_string(expectedId) +
+                                  "; tiles are numbered by their place, so the numbers close up");
+    }
+    expectedId = tile->id + 1;
+    if (tile->image.empty()) {
+      findings.errors.push_back(tileWhere + ": has no picture");
+      continue;
+    }
+    std::string name = Lower(tile->image.stem().string());
+    if (!GoodName(name) || Lower(tile->image.extension().string()) != ".png") {
+      findings.errors.push_back(tileWhere + ": the picture \"" + tile->image.filename().string() +
+                                "\" is not named NAME.png with 1..8 lower-case letters or digits, "
+                                "as the game's tile files are");
+      continue;
+    }
+    if (!names.insert(name).second) {
+      findings.errors.push_back(tileWhere + ": a second tile with the picture " + name + ".png");
+      continue;
+    }
+    int width = 0;
+    int height = 0;
+    if (!PictureSize(tile->image, width, height)) {
+      findings.errors.push_back(tileWhere + ": the picture " + Shown(tile->image, project) +
+                                " is missing or no PNG");
+      continue;
+    }
+    if (width != world::TileSize || height != world::TileSize) {
+      findings.errors.push_back(tileWhere + ": the picture " + Shown(tile->image, project) +
+                                " is " + std::to_string(width) + " x " + std::to_string(height) +
+                                "; a tile is 16 x 16");
+    }
+    TileEntry entry{name, false};
+    if (const TiledProperty* blocking = FindProperty(tile->properties, "blocking")) {
+      if (blocking->value == "true" || blocking->value == "1") {
+        entry.blocking = true;
+      } else if (blocking->value != "false" && blocking->value != "0") {
+        findings.errors.push_back(tileWhere + ": blocking is \"" + blocking->value +
+                                  "\"; it must be true or false");
+      }
+    }
+    WarnProperties(tile->properties, {"blocking"}, tileWhere, findings);
+    if (!tile->type.empty()) {
+      findings.warnings.push_back(tileWhere + ": the type \"" + tile->type +
+                                  "\" means nothing to the game; it is left out");
+    }
+    if (tile->animated) {
+      findings.warnings.push_back(tileWhere + ": the game does not animate tiles; only the "
+                                              "tile's own picture is used");
+    }
+    if (tile->collisionShapes) {
+      findings.warnings.push_back(tileWhere + ": collision shapes mean nothing to the game (a "
+                                              "tile blocks as a whole); they are left out");
+    }
+    judged.tiles.push_back(entry);
+    judged.pictures.push_back(tile->image);
+    judged.numberOfId[tile->id] = static_cast<int>(judged.tiles.size());
+  }
+  if (judged.tiles.empty()) {
+    findings.errors.push_back(where + ": the tileset has no tiles");
+  }
+  if (judged.tiles.size() > static_cast<std::size_t>(world::MaxTiles)) {
+    findings.errors.push_back(where + ": " + std::to_string(judged.tiles.size()) +
+                              " tiles; the game numbers at most 480");
+  }
+  return judged;
+}
+
+bool SameTiles(const JudgedTileset& a, const JudgedTileset& b) {
+  if (a.tiles.size() != b.tiles.size() || a.numberOfId != b.numberOfId) {
+    return false;
+  }
+  for (std::size_t n = 0; n < a.tiles.size(); ++n) {
+    if (a.tiles[n].name != b.tiles[n].name || a.tiles[n].blocking != b.tiles[n].blocking) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class ProjectReader {
+ public:
+  ProjectReader(fs::path project, Findings& findings)
+      : project_(std::move(project)), findings_(findings) {}
+
+  void Read(WorldEntries& world);
+
+ private:
+  const JudgedTileset* TilesetOf(const TiledMap& map);
+  void ReadCells(const TiledMap& map, const TiledLayer& layer, std::uint32_t firstGid,
+                 const JudgedTileset& tileset, MapEntry& entry);
+  void ReadObjects(const TiledMap& map, const TiledLayer& layer, MapEntry& entry);
+
+  fs::path project_;
+  Findings& findings_;
+  std::map<fs::path, JudgedTileset> external_;
+  std::deque<JudgedTileset> embedded_;  // a deque: world_ may point into it
+  const JudgedTileset* world_ = nullptr;
+  std::string worldFrom_;
+
+ public:
+  std::vector<fs::path> pictures;  // the PNG of each tile, by number
+};
+
+const JudgedTileset* ProjectReader::TilesetOf(const TiledMap& map) {
+  const std::string where = Shown(map.file, project_);
+  if (map.tilesets.empty()) {
+    findings_.errors.push_back(where + ": uses no tileset");
+    return nullptr;
+  }
+  if (map.tilesets.size() > 1) {
+    findings_.errors.push_back(where + ": uses a second tileset (firstgid " +
+                               std::to_string(map.tilesets[1].firstGid) +
+                               "); the world has one tileset for all its maps");
+    return nullptr;
+  }
+  const TiledTilesetUse& use = map.tilesets.front();
+  const JudgedTileset* judged = nullptr;
+  if (use.embedded) {
+    embedded_.push_back(JudgeTileset(*use.embedded, project_, findings_));
+    judged = &embedded_.back();
+  } else {
+    std::error_code status;
+    fs::path key = fs::weakly_canonical(use.source, status);
+    auto found = external_.find(key);
+    if (found == external_.end()) {
+      std::string error;
+      auto tileset = ReadTiledTileset(use.source, error);
+      if (!tileset) {
+        findings_.errors.push_back(where + ": its tileset: " + error);
+        return nullptr;
+      }
+      found = external_.emplace(key, JudgeTileset(*tileset, project_, findings_)).first;
+    }
+    judged = &found->second;
+  }
+  if (world_ == nullptr) {
+    world_ = judged;
+    worldFrom_ = where;
+    pictures = judged->pictures;
+  } else if (judged != world_ && !SameTiles(*judged, *world_)) {
+    findings_.errors.push_back(where + ": its tileset differs from the one of " + worldFrom_ +
+                               "; the world has one tileset for all its maps");
+    return nullptr;
+  }
+  return judged;
+}
+
+void ProjectReader::ReadCells(const TiledMap& map, const TiledLayer& layer,
+                              std::uint32_t firstGid, const JudgedTileset& tileset,
+                              MapEntry& entry) {
+  const std::string where = Shown(map.file, project_) + ": layer \"" + layer.name + "\"";
+  if (!layer.dataProblem.empty()) {
+    findings_.errors.push_back(where + ": " + layer.dataProblem);
+    return;
+  }
+  if (layer.width != world::MapColumns || layer.height != world::MapRows ||
+      layer.gids.size() != static_cast<std::size_t>(world::MapCellCount)) {
+    findings_.errors.push_back(where + ": " + std::to_string(layer.gids.size()) +
+                               " cells; a map has 20 x 12 = 240");
+    return;
+  }
+  for (int cell = 0; cell < world::MapCellCount; ++cell) {
+    std::uint32_t gid = layer.gids[static_cast<std::size_t>(cell)];
+    const std::string cellWhere =
+        where + ": " + CellName(cell / world::MapColumns, cell % world::MapColumns);
+    if ((gid & FlipFlags) != 0) {
+      findings_.errors.push_back(cellWhere +
+                                 ": the tile is flipped or rotated; the game draws tiles only "
+                                 "as their pictures stand");
+      continue;
+    }
+    if (gid == 0) {
+      findings_.errors.push_back(cellWhere + ": no tile; every cell of a map needs one");
+      continue;
+    }
+    auto found = gid >= firstGid ? tileset.numberOfId.find(static_cast<int>(gid - firstGid))
+                                 : tileset.numberOfId.end();
+    if (found == tileset.numberOfId.end()) {
+      findings_.errors.push_back(cellWhere + ": tile " + std::to_string(gid) +
+                                 ", which the tileset lacks");
+      continue;
+    }
+    entry.tiles[static_cast<std::size_t>(cell)] = found->second;
+  }
+}
+
+void ProjectReader::ReadObjects(const TiledMap& map, const TiledLayer& layer, MapEntry& entry) {
+  const std::string layerWhere = Shown(map.file, project_) + ": layer \"" + layer.name + "\"";
+  WarnProperties(layer.properties, {}, layerWhere, findings_);
+  for (const TiledObject& object : layer.objects) {
+    const std::string where = layerWhere + ": " + ObjectName(object);
+    const TiledProperty* destination = FindProperty(object.properties, "destination");
+    if (object.type != PortalType && destination == nullptr) {
+      findings_.warnings.push_back(where + (object.type.empty() ? "" : " of type \"" +
+                                                                           object.type + "\"") +
+                                   " means nothing to the game; it is left out");
+      continue;
+    }
+    if (destination == nullptr || destination->value.empty()) {
+      findings_.errors.push_back(where + ": a portal without a destination (the property "
+                                         "\"destination\", the name of a map)");
+      continue;
+    }
+    const double size = world::TileSize;
+    bool onCell = object.shape == "rectangle" && object.rotation == 0 && object.width == size &&
+                  object.height == size && std::fmod(object.x, size) == 0 &&
+                  std::fmod(object.y, size) == 0;
+    int col = static_cast<int>(std::floor(object.x / size));
+    int row = static_cast<int>(std::floor(object.y / size));
+    if (!onCell || !PortalCellAllowed(row, col)) {
+      findings_.errors.push_back(
+          where + ": not on a cell (a portal is a 16 x 16 rectangle on the grid or one cell off "
+                  "its edge; this one is a " +
+          object.shape + " at x " + std::to_string(object.x) + ", y " +
+          std::to_string(object.y) + ", " + std::to_string(object.width) + " x " +
+          std::to_string(object.height) + ")");
+      continue;
+    }
+    PortalEntry portal;
+    portal.row = row;
+    portal.col = col;
+    portal.destination = destination->value;
+    if (const TiledProperty* option = FindProperty(object.properties, "option")) {
+      portal.option = option->value;
+    }
+    WarnProperties(object.properties, {"destination", "option"}, where, findings_);
+    entry.portals.push_back(std::move(portal));
+  }
+}
+
+void ProjectReader::Read(WorldEntries& world) {
+  std::map<std::string, fs::path> files;
+  std::error_code status;
+  for (const auto& item : fs::directory_iterator(project_ / "maps", status)) {
+    std::string extension = Lower(item.path().extension().string());
+    if (extension != ".tmx" && extension != ".tmj" && extension != ".json") {
+      continue;
+    }
+    std::string name = item.path().stem().string();
+    if (!GoodName(name)) {
+      findings_.errors.push_back(Shown(item.path(), project_) +
+                                 ": a map's name is 1..8 lower-case letters or digits");
+      continue;
+    }
+    auto [at, fresh] = files.emplace(name, item.path());
+    if (!fresh) {
+      findings_.errors.push_back(Shown(item.path(), project_) + ": a second file for the map " +
+                                 name + " beside " + Shown(at->second, project_));
+    }
+  }
+  if (status || files.empty()) {
+    findings_.errors.push_back(Shown(project_ / "maps", project_) +
+                               ": no Tiled maps (.tmx, .tmj or .json) in it");
+    return;
+  }
+  for (const auto& [name, file] : files) {
+    std::string error;
+    auto map = ReadTiledMap(file, error);
+    if (!map) {
+      findings_.errors.push_back(Shown(file, project_).empty() ? error : error);
+      continue;
+    }
+    const std::string where = Shown(file, project_);
+    if (map->orientation != "orthogonal") {
+      findings_.errors.push_back(where + ": a map of " + map->orientation +
+                                 " orientation; the game's maps are orthogonal");
+    }
+    if (map->infinite) {
+      findings_.errors.push_back(where + ": an infinite map; the game's maps are 20 x 12");
+      continue;
+    }
+    if (map->width != world::MapColumns || map->height != world::MapRows) {
+      findings_.errors.push_back(where + ": a map of " + std::to_string(map->width) + " x " +
+                                 std::to_string(map->height) + " tiles; the game's are 20 x 12");
+      continue;
+    }
+    if (map->tileWidth != world::TileSize || map->tileHeight != world::TileSize) {
+      findings_.errors.push_back(where + ": tiles of " + std::to_string(map->tileWidth) + " x " +
+                                 std::to_string(map->tileHeight) +
+                                 " pixels; the game's are 16 x 16");
+      continue;
+    }
+    WarnProperties(map->properties, {}, where, findings_);
+    const JudgedTileset* tileset = TilesetOf(*map);
+    if (tileset == nullptr) {
+      continue;
+    }
+    MapEntry entry;
+    entry.name = name;
+    const TiledLayer* tileLayer = nullptr;
+    for (const TiledLayer& layer : map->layers) {
+      switch (layer.kind) {
+        case TiledLayer::Kind::Tiles:
+          if (tileLayer != nullptr) {
+            findings_.errors.push_back(where + ": a second tile layer \"" + layer.name +
+                                       "\"; a map of the game has one layer of tiles");
+            break;
+          }
+          tileLayer = &layer;
+          WarnProperties(layer.properties, {}, where + ": layer \"" + layer.name + "\"",
+                         findings_);
+          ReadCells(*map, layer, map->tilesets.front().firstGid, *tileset, entry);
+          break;
+        case TiledLayer::Kind::Objects:
+          ReadObjects(*map, layer, entry);
+          break;
+        case TiledLayer::Kind::Image:
+          findings_.warnings.push_back(where + ": the image layer \"" + layer.name +
+                                       "\" means nothing to the game; it is left out");
+          break;
+        case TiledLayer::Kind::Group:
+          break;
+      }
+    }
+    if (tileLayer == nullptr) {
+      findings_.errors.push_back(where + ": no tile layer");
+    }
+    world.maps.push_back(std::move(entry));
+  }
+  if (world_ != nullptr) {
+    world.tiles = world_->tiles;
+  }
+  for (const MapEntry& map : world.maps) {
+    for (const PortalEntry& portal : map.portals) {
+      std::string destination = Lower(portal.destination);
+      if (!files.contains(destination)) {
+        findings_.warnings.push_back("maps/" + map.name + ": the portal at " +
+                                     CellName(portal.row, portal.col) + " leads to \"" +
+                                     portal.destination + "\", which is no map of the project");
+      }
+    }
+  }
+}
+
+void WritePicture(const fs::path& png, const fs::path& grh, const Palette& palette, long seconds,
+                  Findings& findings) {
+  fs::path scratch = grh;
+  scratch += ".part";
+  Conversion conversion = PngToGrh(png, scratch, palette);
+  findings.warnings.insert(findings.warnings.end(), conversion.warnings.begin(),
+                           conversion.warnings.end());
+  std::error_code status;
+  if (!conversion.ok) {
+    findings.errors.push_back(conversion.error);
+    fs::remove(scratch, status);
+    return;
+  }
+  if (!StampTime(scratch, seconds)) {
+    findings.errors.push_back(grh.string() + ": cannot set its time");
+  }
+  fs::rename(scratch, grh, status);
+  if (status) {
+    findings.errors.push_back(grh.string() + ": cannot be written: " + status.message());
+  }
+}
+
+// Removes the files of one extension that this import did not write, so that no stale tile
+// shifts the numbers.
+void RemoveStale(const fs::path& folder, const std::string& extension,
+                 const std::set<std::string>& written) {
+  std::error_code status;
+  for (const auto& item : fs::directory_iterator(folder, status)) {
+    std::string name = Lower(item.path().filename().string());
+    if (item.is_regular_file() && name.ends_with(extension) && !written.contains(name)) {
+      fs::remove(item.path(), status);
+    }
+  }
+}
+
+}  // namespace
+
+Findings ReadTiledProject(const fs::path& project, WorldEntries& world) {
+  Findings findings;
+  ProjectReader reader(project, findings);
+  reader.Read(world);
+  return findings;
+}
+
+Findings ImportTiled(const fs::path& project, const fs::path& driveC) {
+  Findings findings;
+  WorldEntries world;
+  ProjectReader reader(project, findings);
+  reader.Read(world);
+  std::vector<fs::path> sprites;
+  std::error_code status;
+  for (const auto& item : fs::directory_iterator(project / "sprites", status)) {
+    if (Lower(item.path().extension().string()) == ".png") {
+      sprites.push_back(item.path());
+    }
+  }
+  std::ranges::sort(sprites);
+  if (!fs::is_regular_file(project / "colors.pal")) {
+    findings.errors.push_back("colors.pal: missing; the palette of the world goes beside the "
+                              "tileset");
+  }
+  if (!findings.Ok()) {
+    return findings;
+  }
+  const fs::path folder = driveC / "gd" / "wander";
+  for (const char* part : {"maps", "tiles/chars"}) {
+    fs::create_directories(folder / part, status);
+    if (status) {
+      findings.errors.push_back((folder / part).string() + ": cannot be made: " +
+                                status.message());
+      return findings;
+    }
+  }
+  fs::copy_file(project / "colors.pal", folder / "colors.pal.part",
+                fs::copy_options::overwrite_existing, status);
+  if (!status) {
+    fs::rename(folder / "colors.pal.part", folder / "colors.pal", status);
+  }
+  if (status) {
+    findings.errors.push_back((folder / "colors.pal").string() + ": cannot be written");
+    return findings;
+  }
+  Palette palette{};
+  try {
+    palette = WorldPalette(driveC);
+  } catch (const runtime::RuntimeError&) {
+    findings.errors.push_back("colors.pal: the game cannot read it; wander-tools check names "
+                              "the line");
+    return findings;
+  }
+  std::set<std::string> tileFiles;
+  for (std::size_t n = 0; n < world.tiles.size(); ++n) {
+    const std::string file = world.tiles[n].name + ".grh";
+    tileFiles.insert(file);
+    WritePicture(reader.pictures[n], folder / "tiles" / file, palette,
+                 SecondsPerTile * static_cast<long>(n), findings);
+  }
+  RemoveStale(folder / "tiles", ".grh", tileFiles);
+  std::set<std::string> spriteFiles;
+  for (const fs::path& sprite : sprites) {
+    std::string file = Lower(sprite.stem().string()) + ".grh";
+    spriteFiles.insert(file);
+    WritePicture(sprite, folder / "tiles" / "chars" / file, palette, 0, findings);
+  }
+  RemoveStale(folder / "tiles" / "chars", ".grh", spriteFiles);
+  std::set<std::string> mapFiles;
+  for (const MapEntry& map : world.maps) {
+    mapFiles.insert(map.name + ".map");
+    if (!WriteWhole(folder / "maps" / (map.name + ".map"), MapFileBytes(map))) {
+      findings.errors.push_back((folder / "maps" / (map.name + ".map")).string() +
+                                ": cannot be written");
+    }
+  }
+  RemoveStale(folder / "maps", ".map", mapFiles);
+  if (!WriteWhole(folder / "boundary.lst", BoundaryListBytes(world)) ||
+      !WriteWhole(folder / "portal.dat", PortalFileBytes(world))) {
+    findings.errors.push_back(folder.string() + ": cannot write boundary.lst or portal.dat");
+  }
+  return findings;
+}
+
+}  // namespace wander::tools::tiled

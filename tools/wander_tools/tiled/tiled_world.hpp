@@ -1,0 +1,51 @@
+// A world as a Tiled project carries it: the tiles in number order with their flags, the maps as
+// tile numbers with their portals in order, and the files that pass through unchanged.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "world/game.hpp"
+
+namespace wander::tools::tiled {
+
+struct PortalEntry {
+  int row = 0;  // -1..12: rows -1 and 12 lie just off the grid
+  int col = 0;  // -1..20
+  std::string destination;
+  std::string option;
+};
+
+struct MapEntry {
+  std::string name;  // the map's name as portals give it, as "grass"
+  std::array<int, world::MapCellCount> tiles{};  // tile numbers, row by row from the top left
+  std::vector<PortalEntry> portals;              // in the order the game scans them
+};
+
+struct TileEntry {
+  std::string name;  // the file name without ".grh", as "grass"
+  bool blocking = false;
+};
+
+struct WorldEntries {
+  std::vector<TileEntry> tiles;  // tile number n is tiles[n - 1]
+  std::vector<MapEntry> maps;    // by name
+  std::vector<std::string> sprites;  // the hero's pictures of tiles\chars, as "ashup"
+};
+
+// What an export or import found: errors stop it, warnings do not. Each names its file and,
+// where one applies, the object or cell.
+struct Findings {
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+  bool Ok() const { return errors.empty(); }
+};
+
+// Whether a map lies at a cell a portal can be: rows -1..12, columns -1..20.
+constexpr bool PortalCellAllowed(int row, int col) {
+  return row >= -1 && row <= world::MapRows && col >= -1 && col <= world::MapColumns;
+}
+
+}  // namespace wander::tools::tiled
