@@ -1,0 +1,193 @@
+// Tests of the Tiled import: every refusal named with its file and cell or object, warnings for
+// what the game does not use, and export then import giving the game files back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/game_run.hpp"
+#include "support/temp_folder.hpp"
+#include "tiled/game_folder.hpp"
+#include "tiled/tiled_project.hpp"
+
+namespace wander::tools::tiled {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+  }
+  return text;
+}
+
+// The bundled world exported as a Tiled project into a fresh folder.
+class TiledProject : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Findings exported = ExportTiled(testing::BundledDriveC(), project_.Path());
+    ASSERT_TRUE(exported.Ok()) << Joined(exported.errors);
+  }
+
+  // Replaces the first occurrence of from in a file of the project.
+  void Edit(const std::string& file, const std::string& from, const std::string& to) {
+    fs::path path = project_.Path() / file;
+    std::string text = ReadFile(path);
+    std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+    text.replace(at, from.size(), to);
+    WriteFile(path, text);
+  }
+
+  testing::TempFolder project_;
+  testing::TempFolder drive_;
+};
+
+TEST_F(TiledProject, ExportThenImportGivesTheGameFilesBackByteForByte) {
+  Findings imported = ImportTiled(project_.Path(), drive_.Path());
+  ASSERT_TRUE(imported.Ok()) << Joined(imported.errors);
+  EXPECT_TRUE(imported.warnings.empty()) << Joined(imported.warnings);
+  const fs::path bundled = testing::BundledDriveC() / "gd" / "wander";
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(bundled)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "tile.lst") {
+      continue;
+    }
+    fs::path relative = fs::relative(entry.path(), bundled);
+    SCOPED_TRACE(relative.string());
+    EXPECT_EQ(ReadFile(drive_.Path() / "gd" / "wander" / relative), ReadFile(entry.path()));
+    ++files;
+  }
+  EXPECT_EQ(files, 3 + 7 + 55 + 4);  // palette, boundary list, portals; maps; tiles; sprites
+}
+
+struct Refusal {
+  const char* what;
+  const char* file;
+  const char* from;
+  const char* to;
+  const char* message;  // a part of the one error expected
+};
+
+const Refusal Refusals[] = {
+    {"tile the tileset lacks", "maps/grass.tmx", "\n24,24,25", "\n99,24,25",
+     "maps/grass.tmx: layer \"tiles\": row 0, column 0: tile 99, which the tileset lacks"},
+    {"empty cell", "maps/grass.tmx", "\n24,24,25", "\n24,0,25",
+     "maps/grass.tmx: layer \"tiles\": row 0, column 1: no tile"},
+    {"flipped tile", "maps/grass.tmx", "\n24,24,25", "\n24,24,2147483673",
+     "maps/grass.tmx: layer \"tiles\": row 0, column 2: the tile is flipped or rotated"},
+    {"portal without destination", "maps/grass.tmx",
+     "<property name=\"destination\" value=\"woods\" />", "",
+     "maps/grass.tmx: layer \"portals\": object 1 \"woods\": a portal without a destination"},
+    {"object between cells", "maps/grass.tmx", "x=\"112\" y=\"-16\"", "x=\"120\" y=\"-16\"",
+     "maps/grass.tmx: layer \"portals\": object 1 \"woods\": not on a cell"},
+    {"object two cells off the grid", "maps/grass.tmx", "x=\"112\" y=\"-16\"",
+     "x=\"112\" y=\"-32\"", "maps/grass.tmx: layer \"portals\": object 1 \"woods\": not on a cell"},
+    {"map of another size", "maps/grass.tmx", "width=\"20\" height=\"12\" tilewidth",
+     "width=\"24\" height=\"12\" tilewidth", "maps/grass.tmx: a map of 24 x 12 tiles"},
+    {"map of another tile size", "maps/grass.tmx", "tilewidth=\"16\" tileheight=\"16\" infinite",
+     "tilewidth=\"32\" tileheight=\"32\" infinite", "maps/grass.tmx: tiles of 32 x 32 pixels"},
+    {"second tile layer", "maps/grass.tmx", " <objectgroup",
+     " <layer id=\"3\" name=\"top\" width=\"20\" height=\"12\"><data encoding=\"csv\">"
+     "</data></layer>\n <objectgroup",
+     "maps/grass.tmx: a second tile layer \"top\""},
+    {"second tileset", "maps/grass.tmx", " <layer id=\"1\"",
+     " <tileset firstgid=\"100\" source=\"../tiles.tsx\" />\n <layer id=\"1\"",
+     "maps/grass.tmx: uses a second tileset (firstgid 100)"},
+    {"tileset of another tile size", "tiles.tsx", "tilewidth=\"16\" tileheight=\"16\"",
+     "tilewidth=\"8\" tileheight=\"8\"", "tiles.tsx: tiles of 8 x 8 pixels"},
+    {"tile without a flag that means yes or no", "tiles.tsx", "value=\"false\"", "value=\"maybe\"",
+     "tiles.tsx: tile id 0: blocking is \"maybe\""},
+};
+
+TEST_F(TiledProject, EachRefusalNamesItsFileAndCellOrObject) {
+  for (const Refusal& refusal : Refusals) {
+    SCOPED_TRACE(refusal.what);
+    testing::TempFolder project;
+    fs::copy(project_.Path(), project.Path(), fs::copy_options::recursive);
+    fs::path file = project.Path() / refusal.file;
+    std::string text = ReadFile(file);
+    std::size_t at = text.find(refusal.from);
+    ASSERT_NE(at, std::string::npos);
+    WriteFile(file, text.replace(at, std::string(refusal.from).size(), refusal.to));
+
+    Findings imported = ImportTiled(project.Path(), drive_.Path());
+    ASSERT_EQ(imported.errors.size(), 1u) << Joined(imported.errors);
+    EXPECT_NE(imported.errors[0].find(refusal.message), std::string::npos) << imported.errors[0];
+    EXPECT_FALSE(fs::exists(drive_.Path() / "gd")) << "a refused project writes nothing";
+  }
+}
+
+TEST_F(TiledProject, WhatMeansNothingToTheGameIsLeftOutWithAWarningThatNamesIt) {
+  Edit("maps/grass.tmx", " <tileset",
+       " <properties><property name=\"author\" value=\"me\"/></properties>\n <tileset");
+  Edit("maps/grass.tmx", "</objectgroup>",
+       " <object id=\"40\" name=\"sign\" type=\"note\" x=\"3\" y=\"5\" width=\"10\" "
+       "height=\"10\"/>\n </objectgroup>\n <imagelayer id=\"9\" name=\"sky\"/>");
+  Edit("tiles.tsx", "<property name=\"blocking\"",
+       "<property name=\"sound\" value=\"crunch\"/><property name=\"blocking\"");
+
+  Findings imported = ImportTiled(project_.Path(), drive_.Path());
+  ASSERT_TRUE(imported.Ok()) << Joined(imported.errors);
+  EXPECT_EQ(Joined(imported.warnings),
+            "tiles.tsx: tile id 0: the property \"sound\" means nothing to the game; it is left "
+            "out\n"
+            "maps/grass.tmx: the property \"author\" means nothing to the game; it is left out\n"
+            "maps/grass.tmx: layer \"portals\": object 40 \"sign\" of type \"note\" means "
+            "nothing to the game; it is left out\n"
+            "maps/grass.tmx: the image layer \"sky\" means nothing to the game; it is left out\n");
+  EXPECT_EQ(ReadFile(drive_.Path() / "gd" / "wander" / "portal.dat"),
+            ReadFile(testing::BundledDriveC() / "gd" / "wander" / "portal.dat"));
+}
+
+TEST_F(TiledProject, PortalsKeepTheOrderOfTheirObjectsInTheLayer) {
+  // Given the woods, whose teleport pad (object 1) comes before the edge back to grass: swap
+  // the two first objects as they stand in the file.
+  fs::path file = project_.Path() / "maps" / "woods.tmx";
+  std::string text = ReadFile(file);
+  std::size_t first = text.find("  <object id=\"1\"");
+  std::size_t second = text.find("  <object id=\"2\"");
+  std::size_t third = text.find("  <object id=\"3\"");
+  ASSERT_TRUE(first < second && second < third);
+  std::string one = text.substr(first, second - first);
+  std::string two = text.substr(second, third - second);
+  WriteFile(file, text.substr(0, first) + two + one + text.substr(third));
+
+  ASSERT_TRUE(ImportTiled(project_.Path(), drive_.Path()).Ok());
+  WorldEntries world;
+  ASSERT_TRUE(ReadGameFolder(drive_.Path(), world).Ok());
+  auto woods = std::ranges::find(world.maps, "woods", &MapEntry::name);
+  ASSERT_NE(woods, world.maps.end());
+  ASSERT_GE(woods->portals.size(), 2u);
+  EXPECT_EQ(woods->portals[0].destination, "grass");
+  EXPECT_EQ(woods->portals[1].destination, "lake");
+}
+
+TEST(TiledExport, RefusesAWorldWhoseMapsHoldTilesTheTileListLacks) {
+  testing::TempFolder drive;
+  fs::copy(testing::BundledDriveC(), drive.Path(),
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  fs::path map = drive.Path() / "gd" / "wander" / "maps" / "cave.map";
+  std::string text = ReadFile(map);
+  WriteFile(map, "300" + text.substr(text.find('\r')));
+  testing::TempFolder project;
+  Findings exported = ExportTiled(drive.Path(), project.Path());
+  ASSERT_EQ(exported.errors.size(), 1u) << Joined(exported.errors);
+  EXPECT_EQ(exported.errors[0],
+            "maps\\cave.map: row 0, column 0 holds tile number 300, which the tile list (1..55) "
+            "lacks");
+}
+
+}  // namespace
+}  // namespace wander::tools::tiled

@@ -1,0 +1,226 @@
+// The Tiled round trip through the real Tiled, run headless: the bundled world exported, each
+// map and the tileset converted by Tiled between its formats, imported and compared byte for
+// byte; and a map edited as Tiled writes it. Skipped where Tiled is missing, except under
+// CI=true, where that fails.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "support/game_run.hpp"
+#include "support/process.hpp"
+#include "support/temp_folder.hpp"
+#include "tiled/game_folder.hpp"
+#include "tiled/tiled_project.hpp"
+
+namespace wander::tools::tiled {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+  }
+  return text;
+}
+
+fs::path FindTiled() {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    fs::path candidate = fs::path(folders.substr(start, end - start)) / "tiled";
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (end == std::string::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+class RealTiled : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tiled_ = FindTiled();
+    if (tiled_.empty()) {
+      const char* ci = std::getenv("CI");
+      if (ci != nullptr && std::string(ci) == "true") {
+        FAIL() << "Tiled is not installed (scripts/setup.sh test installs it)";
+      }
+      GTEST_SKIP() << "Tiled is not installed; scripts/setup.sh test installs it";
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    fs::path runtime = home_.MakeFolder("runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("HOME", home_.Path().c_str(), 1);
+    Findings exported = ExportTiled(testing::BundledDriveC(), project_.Path());
+    ASSERT_TRUE(exported.Ok()) << Joined(exported.errors);
+  }
+
+  // Has Tiled convert a map or a tileset ("--export-map"/"--export-tileset") to a format.
+  void Convert(const char* what, const char* format, const fs::path& from, const fs::path& to,
+               bool embed = false) {
+    std::vector<std::string> arguments = {tiled_.string(), what, format, from.string(),
+                                          to.string()};
+    if (embed) {
+      arguments.insert(arguments.begin() + 1, "--embed-tilesets");
+    }
+    testing::ProcessResult result = testing::RunProgram(arguments, std::string(), 60);
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    ASSERT_TRUE(fs::exists(to)) << "Tiled wrote no " << to;
+  }
+
+  // Every map of a project converted by Tiled into maps/ of another folder, which gets the
+  // palette and the sprites too.
+  void ConvertMaps(const fs::path& from, const fs::path& to, const char* format,
+                   const char* extension, bool embed) {
+    fs::create_directories(to / "maps");
+    fs::copy(from / "sprites", to / "sprites", fs::copy_options::recursive);
+    fs::copy_file(from / "colors.pal", to / "colors.pal");
+    for (const auto& entry : fs::directory_iterator(from / "maps")) {
+      fs::path target = to / "maps" / entry.path().stem();
+      target += extension;
+      Convert("--export-map", format, entry.path(), target, embed);
+    }
+  }
+
+  // Imports a project and compares every game file with the bundled world's.
+  void ExpectTheBundledGameFiles(const fs::path& project) {
+    testing::TempFolder drive;
+    Findings imported = ImportTiled(project, drive.Path());
+    ASSERT_TRUE(imported.Ok()) << Joined(imported.errors);
+    EXPECT_TRUE(imported.warnings.empty()) << Joined(imported.warnings);
+    const fs::path bundled = testing::BundledDriveC() / "gd" / "wander";
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(bundled)) {
+      if (entry.is_regular_file() && entry.path().filename() != "tile.lst") {
+        fs::path relative = fs::relative(entry.path(), bundled);
+        EXPECT_EQ(ReadFile(drive.Path() / "gd" / "wander" / relative), ReadFile(entry.path()))
+            << relative;
+        ++files;
+      }
+    }
+    EXPECT_EQ(files, 3 + 7 + 55 + 4);
+    // The tile order: the listing by time gives the numbers of the tileset.
+    WorldEntries world;
+    ASSERT_TRUE(ReadGameFolder(drive.Path(), world).Ok());
+    WorldEntries original;
+    ASSERT_TRUE(ReadGameFolder(testing::BundledDriveC(), original).Ok());
+    ASSERT_EQ(world.tiles.size(), original.tiles.size());
+    for (std::size_t n = 0; n < world.tiles.size(); ++n) {
+      EXPECT_EQ(world.tiles[n].name, original.tiles[n].name) << "tile number " << n + 1;
+    }
+  }
+
+  fs::path tiled_;
+  testing::TempFolder home_;
+  testing::TempFolder project_;
+};
+
+TEST_F(RealTiled, JsonMapsAndTilesetAndBackToXmlGiveTheSameGameFiles) {
+  // JSON: the tileset as .tsj, the maps as .tmj pointing at it, as Tiled leaves a project
+  // whose files were all saved as JSON.
+  testing::TempFolder json;
+  ConvertMaps(project_.Path(), json.Path(), "json", ".tmj", false);
+  Convert("--export-tileset", "json", project_.Path() / TilesetFileName,
+          json.Path() / "tiles.tsj");
+  for (const auto& entry : fs::directory_iterator(json.Path() / "maps")) {
+    std::string text = ReadFile(entry.path());
+    nlohmann::json map = nlohmann::json::parse(text);
+    ASSERT_EQ(map["tilesets"].size(), 1u);
+    map["tilesets"][0]["source"] = "../tiles.tsj";
+    WriteFile(entry.path(), map.dump(1));
+  }
+  ExpectTheBundledGameFiles(json.Path());
+
+  // And back: Tiled writes each JSON map as XML again, with the tileset embedded.
+  testing::TempFolder xml;
+  ConvertMaps(json.Path(), xml.Path(), "tmx", ".tmx", true);
+  ExpectTheBundledGameFiles(xml.Path());
+}
+
+TEST_F(RealTiled, MapsWithEmbeddedTilesetsGiveTheSameGameFiles) {
+  testing::TempFolder json;
+  ConvertMaps(project_.Path(), json.Path(), "json", ".tmj", true);
+  ExpectTheBundledGameFiles(json.Path());
+}
+
+TEST_F(RealTiled, AMapEditedAsTiledWritesItImportsAsExpected) {
+  // Given grass as Tiled writes it in JSON: the cell at row 1, column 1 becomes a tree (tile
+  // 24), the first portal (to the woods, at row -1, column 7) moves to row 0, column 0, and a
+  // portal to the cave is added at row 5, column 5 with the option STAYX+1.
+  fs::path json = project_.Path() / "grass.tmj";
+  Convert("--export-map", "json", project_.Path() / "maps" / "grass.tmx", json);
+  nlohmann::json map = nlohmann::json::parse(ReadFile(json));
+  nlohmann::json& cells = map["layers"][0]["data"];
+  cells[1 * 20 + 1] = 24;
+  nlohmann::json& objects = map["layers"][1]["objects"];
+  ASSERT_EQ(objects[0]["x"], 112);
+  objects[0]["x"] = 0;
+  objects[0]["y"] = 0;
+  nlohmann::json added = objects[0];
+  added["id"] = 99;
+  added["name"] = "cave";
+  added["x"] = 80;
+  added["y"] = 80;
+  added["properties"] = {{{"name", "destination"}, {"type", "string"}, {"value", "cave"}},
+                         {{"name", "option"}, {"type", "string"}, {"value", "STAYX+1"}}};
+  objects.push_back(added);
+  WriteFile(json, map.dump(1));
+  // Tiled itself writes the edited map back over the exported one.
+  Convert("--export-map", "tmx", json, project_.Path() / "maps" / "grass.tmx");
+  fs::remove(json);
+
+  testing::TempFolder drive;
+  Findings imported = ImportTiled(project_.Path(), drive.Path());
+  ASSERT_TRUE(imported.Ok()) << Joined(imported.errors);
+  WorldEntries edited;
+  ASSERT_TRUE(ReadGameFolder(drive.Path(), edited).Ok());
+  WorldEntries original;
+  ASSERT_TRUE(ReadGameFolder(testing::BundledDriveC(), original).Ok());
+  auto grass = [](WorldEntries& world) {
+    return *std::ranges::find(world.maps, "grass", &MapEntry::name);
+  };
+  MapEntry before = grass(original);
+  MapEntry after = grass(edited);
+  EXPECT_EQ(after.tiles[21], 24);
+  after.tiles[21] = before.tiles[21];
+  EXPECT_EQ(after.tiles, before.tiles) << "only the one cell changed";
+  ASSERT_EQ(after.portals.size(), before.portals.size() + 1);
+  EXPECT_EQ(after.portals[0].row, 0);
+  EXPECT_EQ(after.portals[0].col, 0);
+  EXPECT_EQ(after.portals[0].destination, "woods");
+  for (std::size_t k = 1; k < before.portals.size(); ++k) {
+    EXPECT_EQ(after.portals[k].row, before.portals[k].row);
+    EXPECT_EQ(after.portals[k].col, before.portals[k].col);
+  }
+  const PortalEntry& last = after.portals.back();
+  EXPECT_EQ(last.row, 5);
+  EXPECT_EQ(last.col, 5);
+  EXPECT_EQ(last.destination, "cave");
+  EXPECT_EQ(last.option, "STAYX+1");
+  // The other maps are as they were.
+  EXPECT_EQ(ReadFile(drive.Path() / "gd" / "wander" / "maps" / "woods.map"),
+            ReadFile(testing::BundledDriveC() / "gd" / "wander" / "maps" / "woods.map"));
+}
+
+}  // namespace
+}  // namespace wander::tools::tiled
