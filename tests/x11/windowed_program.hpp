@@ -28,6 +28,9 @@ class WindowedProgram {
   // What the program wrote on standard error so far.
   std::string Errors() const;
 
+  // The process id, for reading what the process costs.
+  pid_t Pid() const { return pid_; }
+
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;

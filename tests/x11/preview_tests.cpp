@@ -1,0 +1,187 @@
+// The preview window of wander-tools on a virtual X server: it shows what render draws, a file
+// rewritten shows within a second with no key pressed, a broken map shows the failure and the
+// map comes back when it is mended, and it costs no CPU while nothing changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/host/png_image.hpp"
+#include "support/game_run.hpp"
+#include "support/process.hpp"
+#include "support/temp_folder.hpp"
+#include "x11/rgb_picture.hpp"
+#include "x11/virtual_display.hpp"
+#include "x11/windowed_program.hpp"
+
+namespace wander::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int WindowSeconds = 20;
+
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Rewrites a file as an editor saving it does, keeping its time (tile numbers follow the
+// times, and an editor that keeps them is the kind world makers are told to use).
+void Rewrite(const fs::path& file, const std::string& bytes) {
+  auto time = fs::last_write_time(file);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  fs::last_write_time(file, time);
+}
+
+// CPU time the process has used so far, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t end = text.rfind(')');
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  long ticks = 0;
+  for (int k = 3; k <= 15 && fields >> field; ++k) {
+    if (k == 14 || k == 15) {
+      ticks += std::stol(field);  // utime, stime
+    }
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+class Preview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string problem;
+    if (!display_.Start(problem)) {
+      if (InCi()) {
+        FAIL() << "CI runs the window tests, but no X server starts: " << problem;
+      }
+      GTEST_SKIP() << "no X server to show the preview on: " << problem;
+    }
+    CopyDrive(BundledDriveC(), drive_.Path());
+    game_ = drive_.Path() / "gd" / "wander";
+  }
+
+  void Start(const std::string& map) {
+    program_ = std::make_unique<WindowedProgram>(
+        std::vector<std::string>{WANDER_TOOLS_BINARY, "preview", drive_.Path().string(), map,
+                                 "--scale", "2"},
+        folder_.Path());
+    auto found = display_.WaitForWindow("Wander preview.*", WindowSeconds);
+    ASSERT_TRUE(found) << "no window appeared; the preview said: " << program_->Errors();
+    window_ = *found;
+  }
+
+  // What "wander-tools render" draws for the map of the drive as it stands.
+  RgbPicture Render(const std::string& map) {
+    fs::path png = folder_.Path() / "render.png";
+    ProcessResult result = RunProgram({WANDER_TOOLS_BINARY, "render", map, "--drive-c",
+                                       drive_.Path().string(), "-o", png.string()});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    std::string error;
+    auto image = platform::ReadIndexedPng(png, error);
+    EXPECT_TRUE(image) << error;
+    return image ? RgbOf(*image) : RgbPicture{};
+  }
+
+  // The 320 x 200 screen the window shows now.
+  std::optional<RgbPicture> Screen() {
+    auto captured = display_.Capture(window_);
+    return captured ? ScreenOfWindow(*captured) : std::nullopt;
+  }
+
+  // Waits until the window shows what the test wants; the seconds it took, or nullopt.
+  template <typename Wanted>
+  std::optional<double> WaitFor(Wanted wanted, double seconds) {
+    auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+      auto screen = Screen();
+      if (screen && wanted(*screen)) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+  }
+
+  std::optional<double> WaitForPicture(const RgbPicture& expected, double seconds) {
+    return WaitFor([&](const RgbPicture& screen) { return Differences(screen, expected).empty(); },
+                   seconds);
+  }
+
+  VirtualDisplay display_;
+  TempFolder drive_;
+  TempFolder folder_;
+  fs::path game_;
+  std::unique_ptr<WindowedProgram> program_;
+  unsigned long window_ = 0;
+};
+
+TEST_F(Preview, ShowsTheMapAsRenderDrawsItAndARewrittenTileWithinASecond) {
+  Start("grass");
+  RgbPicture grass = Render("grass");
+  ASSERT_TRUE(WaitForPicture(grass, WindowSeconds)) << Differences(*Screen(), grass);
+
+  // The grass tile gets the pixels of the water, its time kept: no key is pressed.
+  Rewrite(game_ / "tiles" / "grass.grh", ReadFile(game_ / "tiles" / "water.grh"));
+  RgbPicture flooded = Render("grass");
+  ASSERT_FALSE(Differences(flooded, grass).empty());
+  auto seconds = WaitForPicture(flooded, 5);
+  ASSERT_TRUE(seconds) << "the rewritten tile never showed: " << Differences(*Screen(), flooded);
+  EXPECT_LT(*seconds, 1.0);
+  std::cout << "rewritten tile shown after " << *seconds << " s\n";
+}
+
+TEST_F(Preview, ABrokenMapShowsTheFailureAndTheMendedMapComesBack) {
+  Start("grass");
+  RgbPicture grass = Render("grass");
+  ASSERT_TRUE(WaitForPicture(grass, WindowSeconds));
+
+  // Given a map cut short after ten cells: the game stops at "Input past end of file".
+  std::string map = ReadFile(game_ / "maps" / "grass.map");
+  std::string shortMap;
+  std::size_t at = 0;
+  for (int line = 0; line < 10; ++line) {
+    at = map.find("\r\n", at) + 2;
+  }
+  Rewrite(game_ / "maps" / "grass.map", map.substr(0, at));
+  // The failure screen: black but for its text, in white, grey and light red.
+  auto failure = [](const RgbPicture& screen) {
+    int black = 0;
+    int white = 0;
+    for (std::size_t k = 0; k + 2 < screen.rgb.size(); k += 3) {
+      black += screen.rgb[k] == 0 && screen.rgb[k + 1] == 0 && screen.rgb[k + 2] == 0;
+      white += screen.rgb[k] == 255 && screen.rgb[k + 1] == 255 && screen.rgb[k + 2] == 255;
+    }
+    return white > 200 && black > screen.width * screen.height * 8 / 10;
+  };
+  ASSERT_TRUE(WaitFor(failure, 5)) << "no failure shown";
+
+  Rewrite(game_ / "maps" / "grass.map", map);
+  EXPECT_TRUE(WaitForPicture(grass, 5)) << "the mended map did not come back";
+}
+
+TEST_F(Preview, CostsNoCpuWhileNothingChanges) {
+  Start("grass");
+  ASSERT_TRUE(WaitForPicture(Render("grass"), WindowSeconds));
+  double before = CpuSeconds(program_->Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  double used = CpuSeconds(program_->Pid()) - before;
+  EXPECT_LT(used, 0.1) << "1 % of 10 s";
+  RecordProperty("IdleCpuSeconds", std::to_string(used));
+  std::cout << "preview idle: " << used << " s of CPU in 10 s\n";
+}
+
+}  // namespace
+}  // namespace wander::testing

@@ -1,0 +1,43 @@
+// The subcommand "preview" of wander-tools.
+#include "preview_command.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include "preview_window.hpp"
+
+namespace wander::tools::preview {
+
+void AddPreviewCommand(CLI::App& app) {
+  static PreviewSettings settings;
+  static std::string driveC;
+  CLI::App* command = app.add_subcommand(
+      "preview",
+      "Show a map in a window exactly as the game draws it, and draw it again the moment a "
+      "file of the world changes (a map, a tile, colors.pal, portal.dat, boundary.lst), with "
+      "no key pressed and no CPU used while nothing changes. A world that fails shows the "
+      "failure instead: the game's message and the problems check finds, with file and line; "
+      "mend the file and the map comes back. Keys: Right/Left or Page Down/Page Up the next or "
+      "previous map, Up/Down the hour, O or Tab an overlay of blocking cells (red) and portals "
+      "(yellow, with their destinations; those just off the grid as bars on its edge), F11 "
+      "full screen, Esc or Q to end.");
+  command->get_formatter()->column_width(30);
+  command->add_option("DRIVE_C", driveC, "Host folder that serves as drive C; the world is its "
+                                         "gd/wander")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  command->add_option("MAP", settings.map, "The map to show first (default grass)");
+  command
+      ->add_option("--hour", settings.hour,
+                   "The hour of the clock, 0..23, whose colours tint attributes 2 and 10 "
+                   "(default 12, the day)")
+      ->check(CLI::Range(0, 23));
+  command->add_option("--scale", settings.scale, "Window size as a multiple of 320 x 240")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16));
+  command->callback([&] {
+    settings.driveC = driveC;
+    throw CLI::RuntimeError(RunPreview(settings));
+  });
+}
+
+}  // namespace wander::tools::preview

@@ -1,0 +1,24 @@
+// The preview window: a map of a world as the game draws it, drawn again whenever a file of the
+// world changes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace wander::tools::preview {
+
+struct PreviewSettings {
+  std::filesystem::path driveC;  // the host folder that serves as drive C
+  std::string map;               // the map to show first; empty: grass, else the first map
+  int hour = 12;                 // 0..23
+  int scale = 0;                 // window size factor; 0 fits the desktop
+};
+
+// Runs the preview until its window is closed or Esc is pressed; the exit status (0, or 1 when
+// no window can be opened, with the reason on standard error). Keys: Right and Left (or Page
+// Down and Page Up) step through the maps, Up and Down change the hour, O (or Tab) toggles the
+// overlay, F11 full screen, Esc or Q ends. Each change of what is shown is told in one line on
+// standard output.
+int RunPreview(const PreviewSettings& settings);
+
+}  // namespace wander::tools::preview
