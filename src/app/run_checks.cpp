@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/host/host_drive.hpp"
+#include "platform/host/host_file_io.hpp"
 
 namespace wander::app {
 
@@ -78,7 +79,8 @@ std::string OutputFilesProblem(const std::string& screenshot, const std::string&
   if (screenshot.empty() || stateFile.empty()) {
     return {};
   }
-  auto normal = [](const std::string& file) {
+  auto normal = [](const std::string& named) {
+    fs::path file = platform::FollowLinks(named);
     std::error_code error;
     fs::path path = fs::weakly_canonical(file, error);
     return error ? fs::absolute(file, error).lexically_normal() : path;

@@ -153,7 +153,8 @@ namespace {
 
 constexpr int MaxLinks = 40;
 
-// The file a user names, with the links of its own name followed as the host follows them.
+}  // namespace
+
 std::filesystem::path FollowLinks(std::filesystem::path file) {
   for (int link = 0; link < MaxLinks; ++link) {
     std::error_code error;
@@ -168,6 +169,8 @@ std::filesystem::path FollowLinks(std::filesystem::path file) {
   }
   return file;
 }
+
+namespace {
 
 // A device or a pipe takes the bytes as they come.
 bool WriteInPlace(const std::filesystem::path& file, std::string_view bytes, std::string& reason) {

@@ -39,6 +39,9 @@ OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType);
 bool ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
                    std::string& reason);
 
+// The file a user names, with the links of its own name followed as the host follows them.
+std::filesystem::path FollowLinks(std::filesystem::path file);
+
 // A file a user names, written whole: the links of its name are followed as the host follows
 // them, then the file they lead to is replaced by ReplaceFileAt (a hard link of it with it, so
 // that other names of the old file keep the old bytes). A device or a pipe is written in place.
