@@ -3,8 +3,15 @@
 // path, another drive or a host link; links that stay inside the drive are followed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iostream>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "runtime/errors.hpp"
 #include "support/fault_run.hpp"
@@ -159,6 +166,94 @@ TEST_F(Containment, TheTileListIsNeverWrittenThroughALinkOutOfTheDrive) {
     fs::remove(link);
     fs::remove(world.GameFolder() / "TILE.LST");
   }
+}
+
+// Every file below a folder with its bytes, to see that nothing there changed.
+std::string Snapshot(const fs::path& folder) {
+  std::string listing;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    listing += entry.path().string();
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      listing += " " + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    listing += "\n";
+  }
+  return listing;
+}
+
+TEST_F(Containment, TheTileListReplacesALinkOrAHardLinkAndNeverWritesThroughIt) {
+  // Given TILE.LST as a link to a map, as a link to a file of a wide drive that the game cannot
+  // name, and as a hard link to a file outside the drive.
+  world.WritePortals("//grass\n\\\\\n");
+  world.Folder().Write(".profile", "the user's profile");
+  outside.Write("victim.txt", "untouched");
+  std::string map = world.Folder().Read("gd/wander/maps/grass.map");
+  fs::path list = world.GameFolder() / "TILE.LST";
+  struct Case {
+    std::function<void()> make;
+    const char* what;
+  };
+  const Case cases[] = {
+      {[&] { fs::create_symlink("maps/grass.map", list); }, "a link to a map"},
+      {[&] { fs::create_symlink("../../.profile", list); }, "a link to a name the game cannot see"},
+      {[&] { fs::create_hard_link(outside.Path() / "victim.txt", list); }, "a hard link out"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(list);
+    c.make();
+    GameRun run = RunGame(world.DriveC(), "esc");
+    EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << c.what << run.output;
+    EXPECT_EQ(CellAttribute(run.video, 0, 0), GrassAttribute) << c.what;
+    EXPECT_FALSE(fs::is_symlink(list)) << c.what;
+    EXPECT_EQ(world.Folder().Read("gd/wander/TILE.LST"), "GRASS.GRH\r\n") << c.what;
+  }
+  EXPECT_EQ(world.Folder().Read("gd/wander/maps/grass.map"), map);
+  EXPECT_EQ(world.Folder().Read(".profile"), "the user's profile");
+  EXPECT_EQ(outside.Read("victim.txt"), "untouched");
+}
+
+TEST_F(Containment, AFolderSwappedForALinkOutDuringStartsNeverCarriesAReadOrAWriteOut) {
+  // Given, outside, a copy of the game folder whose tile is the secret colour and which has no
+  // tile list; a swapper puts a link to it in the place of the game folder and back, again and
+  // again, while games start.
+  world.WritePortals("//grass\n\\\\\n");
+  fs::path decoy = outside.MakeFolder("wander");
+  fs::copy(world.GameFolder(), decoy, fs::copy_options::recursive);
+  outside.Write("wander/tiles/grass.grh", GrhBytes(128, 16, std::string(256, char{SecretAttribute})));
+  std::string before = Snapshot(outside.Path());
+  fs::path game = world.GameFolder();
+  fs::path aside = world.DriveC() / "gd" / "real";
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    std::error_code ignored;
+    // The swaps come at moments that differ from run to run: some starts play through, others
+    // meet the link at one step or another.
+    unsigned step = 0;
+    while (!stop) {
+      step = step * 1103515245u + 12345u;
+      fs::rename(game, aside, ignored);
+      fs::create_directory_symlink(decoy, game, ignored);
+      std::this_thread::sleep_for(std::chrono::microseconds(step % 1500));
+      fs::remove(game, ignored);
+      fs::rename(aside, game, ignored);
+      std::this_thread::sleep_for(std::chrono::microseconds((step >> 8) % 8000));
+    }
+  });
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int runs = 0;
+  int played = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    GameRun run = RunGame(world.DriveC(), "esc");
+    ++runs;
+    played += run.result.end == app::SessionEnd::Esc ? 1 : 0;
+    EXPECT_NE(CellAttribute(run.video, 0, 0), SecretAttribute) << "run " << runs;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(Snapshot(outside.Path()), before) << "after " << runs << " runs";
+  EXPECT_GT(runs, 10);
+  std::cout << runs << " runs, " << played << " played\n";
 }
 
 }  // namespace
