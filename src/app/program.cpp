@@ -10,10 +10,15 @@
 #include <string>
 
 #include "app/backends.hpp"
+#include "app/config_file.hpp"
 #include "app/default_drive.hpp"
 #include "app/run_checks.hpp"
+#include "app/help_format.hpp"
+#include "app/player_options.hpp"
+#include "app/recording.hpp"
 #include "app/session.hpp"
 #include "app/state_file.hpp"
+#include "app/whole_file.hpp"
 #include "graphics/text_console.hpp"
 #include "platform/host/key_names.hpp"
 #include "platform/host/png_image.hpp"
@@ -38,6 +43,7 @@ struct Options {
   std::string screenshot;
   std::string stateFile;
   WindowSettings window;
+  PlayerOptions player;
 };
 
 constexpr const char* Description =
@@ -47,10 +53,11 @@ constexpr const char* Description =
     "--drive-c (by default the bundled world). Only host files with 8.3 names (at most eight\n"
     "characters, a dot and three) are visible to the game; letter case does not matter.\n"
     "\n"
-    "Keys in the window: arrows move; Esc ends the game; any other key redraws the hero.\n"
-    "Host keys the game never sees: Alt+Enter toggles full screen; Print Screen saves a\n"
-    "screenshot as wander-DATE-TIME.png in the current folder. Closing the window or Ctrl+C\n"
-    "ends the game as Esc does.\n"
+    "Keys in the window: arrows (or the number pad) move; Esc ends the game; any other key\n"
+    "redraws the hero. A game controller's d-pad or left stick moves, its Back button is Esc.\n"
+    "Host keys the game never sees: Alt+Enter toggles full screen; Print Screen or F12 saves a\n"
+    "screenshot as wander-DATE-TIME.png in $XDG_PICTURES_DIR/Wander. Closing the window or\n"
+    "Ctrl+C ends the game as Esc does. Settings stay in $XDG_CONFIG_HOME/wander/wander.conf.\n"
     "\n"
     "Exit status: 0 after Esc or the end of the input; after a failure the game's error number\n"
     "(5 to 76) with its report on standard output; 2 for a problem with the options or the host,\n"
@@ -62,8 +69,9 @@ constexpr const char* KeysHelp =
     "Keystrokes typed in order before the keyboard: names separated by commas or spaces: up down "
     "left right esc enter space tab backspace f1..f12, a printable character, chr:N (character "
     "code N), ext:N (extended key of scan code N). With --headless the run ends when they are "
-    "used up. Read only while standard input is a terminal; a file or pipe on standard input is "
-    "read instead, a byte per key.";
+    "used up. @FILE plays the keys and the clock of a recording made with --record. Read only "
+    "while standard input is a terminal; a file or pipe on standard input is read instead, a "
+    "byte per key.";
 
 int HostProblem(const std::string& message) {
   std::cerr << "wander: " << message << "\n";
@@ -74,6 +82,12 @@ int RunGame(const Options& options, platform::HostOptions host) {
   std::unique_ptr<platform::Platform> backend =
       options.headless ? MakeHeadlessPlatform(std::move(host))
                        : MakeWindowPlatform(std::move(host), options.window);
+  RecordingPlatform* recorder = nullptr;
+  if (!options.player.recordFile.empty()) {
+    auto recording = std::make_unique<RecordingPlatform>(std::move(backend));
+    recorder = recording.get();
+    backend = std::move(recording);
+  }
   runtime::Machine machine(*backend);
   graphics::Screen screen;
   graphics::TextConsole textConsole(screen);
@@ -101,6 +115,13 @@ int RunGame(const Options& options, platform::HostOptions host) {
       outputsWritten = false;
     }
   }
+  if (recorder != nullptr) {
+    std::string error;
+    if (!WriteFileWhole(options.player.recordFile, recorder->Text(), error)) {
+      std::cerr << "wander: " << error << "\n";
+      outputsWritten = false;
+    }
+  }
   if (!outputsWritten && exitStatus == 0) {
     exitStatus = HostProblemStatus;
   }
@@ -116,7 +137,25 @@ int Play(const Options& options) {
       return HostProblem("--clock wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00");
     }
   }
-  if (!options.keys.empty()) {
+  std::string windowProblem;
+  if (!CheckWindowSettings(options.window, windowProblem)) {
+    return HostProblem(windowProblem);
+  }
+  if (options.keys.starts_with("@")) {
+    std::string error;
+    auto recording = ReadRecording(options.keys.substr(1), error);
+    if (!recording) {
+      return HostProblem("--keys: " + error);
+    }
+    if (!host.fixedClock && !recording->clock.empty()) {
+      host.fixedClock = ParseClock(recording->clock);
+      if (!host.fixedClock) {
+        return HostProblem("--keys: the clock \"" + recording->clock + "\" of " +
+                           options.keys.substr(1) + " is no HH:MM:SS.hh");
+      }
+    }
+    host.scriptedKeys = std::move(recording->keys);
+  } else if (!options.keys.empty()) {
     std::string error;
     auto keys = platform::ParseKeyList(options.keys, error);
     if (!keys) {
@@ -159,7 +198,7 @@ int Main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   Options options;
   CLI::App app{Description, "wander"};
-  app.get_formatter()->column_width(28);
+  app.formatter(std::make_shared<HelpFormat>());
   app.add_option("--drive-c", options.driveC,
                  "Host folder that serves as drive C; the game folder is its GD\\WANDER, so it must "
                  "hold a folder GD")
@@ -171,26 +210,32 @@ int Main(int argc, char** argv) {
   gameDir->excludes(app.get_option("--drive-c"));
   app.add_flag("--headless", options.headless,
                "Run without a window: the screen in memory only, the report on standard output "
-               "without prompt");
-  app.add_option("--keys", options.keys, KeysHelp)->type_name("LIST");
+               "without prompt")
+      ->configurable(false);
+  app.add_option("--keys", options.keys, KeysHelp)->type_name("LIST")->configurable(false);
   app.add_option("--clock", options.clock,
                  "Fix the time of day the clock reports (the hour tints the world), as HH:MM:SS or "
                  "HH:MM:SS.hh")
-      ->type_name("TIME");
+      ->type_name("TIME")
+      ->configurable(false);
   app.add_option("--screenshot", options.screenshot,
                  "When the program ends, write the screen as an indexed 320x200 PNG")
-      ->type_name("FILE.png");
+      ->type_name("FILE.png")
+      ->configurable(false);
   app.add_option("--state", options.stateFile,
                  "When the program ends, write the end, the hero, the map and the palette as JSON")
-      ->type_name("FILE.json");
+      ->type_name("FILE.json")
+      ->configurable(false);
   app.add_option("--scale", options.window.scale,
-                 "Window: starting size as a whole multiple of the picture")
+                 "Window: starting size as a whole multiple of the picture, 1 to 16; a size larger "
+                 "than the desktop is reduced to the largest that fits")
       ->type_name("N")
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in full screen");
   app.add_flag("--square-pixels", options.window.squarePixels,
                "Window: show square pixels (320x200) instead of the 4:3 shape of the monitors of "
                "the time");
+  AddPlayerOptions(app, options.window, options.player);
   std::error_code ignored;
   options.programFile = std::filesystem::read_symlink("/proc/self/exe", ignored);
   if (options.programFile.empty() && argc > 0) {
@@ -198,12 +243,26 @@ int Main(int argc, char** argv) {
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ConfigError& error) {
+    return HostProblem("the settings file " + SettingsFile(app).string() + ": " + error.what());
+  } catch (const CLI::FileError& error) {
+    return HostProblem(std::string("--config: ") + error.what());
   } catch (const CLI::ParseError& error) {
     int status = app.exit(error);
     return status == 0 ? 0 : HostProblemStatus;
   }
   options.driveCGiven = app.count("--drive-c") > 0;
   options.gameDirGiven = app.count("--game-dir") > 0;
+  // The window's last full screen state stays in the settings file for the next game.
+  std::filesystem::path settingsFile = SettingsFile(app);
+  if (!settingsFile.empty()) {
+    options.window.fullscreenChanged = [settingsFile](bool fullscreen) {
+      std::string error;
+      if (!RememberFullscreen(settingsFile, fullscreen, error)) {
+        std::cerr << "wander: " << error << "\n";
+      }
+    };
+  }
   return Play(options);
 }
 

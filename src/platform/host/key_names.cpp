@@ -57,6 +57,29 @@ std::optional<Keystroke> ParseKeyName(std::string_view name) {
 
 }  // namespace
 
+std::string KeyName(Keystroke keystroke) {
+  std::uint8_t c = keystroke.charCode;
+  // The extended keyboard services give 224 or 240 for the keys of the separate cursor block,
+  // which the game reads as the extended key of the same scan code.
+  bool extended = c == 0 || c == 224 || c == 240;
+  for (const NamedKey& named : namedKeys) {
+    bool namedExtended = named.key.charCode == 0;
+    if (extended && namedExtended && named.key.scanCode == keystroke.scanCode) {
+      return std::string(named.name);
+    }
+    if (!extended && !namedExtended && named.key.charCode == c) {
+      return std::string(named.name);
+    }
+  }
+  if (extended) {
+    return "ext:" + std::to_string(keystroke.scanCode);
+  }
+  if (c > ' ' && c < 127 && c != ',') {
+    return std::string(1, static_cast<char>(c));
+  }
+  return "chr:" + std::to_string(c);
+}
+
 std::optional<std::vector<Keystroke>> ParseKeyList(std::string_view list, std::string& error) {
   std::vector<Keystroke> keys;
   std::size_t position = 0;

@@ -16,4 +16,8 @@ namespace wander::platform {
 // returns nullopt and sets error.
 std::optional<std::vector<Keystroke>> ParseKeyList(std::string_view list, std::string& error);
 
+// A name of the list above that gives the game the same key as keystroke: the arrow, Esc or
+// function key's name, the character itself, else chr:N or ext:N.
+std::string KeyName(Keystroke keystroke);
+
 }  // namespace wander::platform

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <string>
 #include <system_error>
 
 #include "platform/sdl/sdl_keys.hpp"
+#include "platform/sdl/sdl_pad.hpp"
 #include "platform/sdl/sdl_screenshot.hpp"
 #include "platform/sdl/sdl_video.hpp"
 #include "platform/sdl/terminal_key.hpp"
@@ -38,9 +40,13 @@ void ReportNoWindow(const std::string& libraryReason) {
 }  // namespace
 
 struct SdlPlatform::State {
-  explicit State(WindowOptions windowOptions) : options(std::move(windowOptions)), video(options) {
+  explicit State(WindowOptions windowOptions)
+      : options(std::move(windowOptions)), video(options), pads(options.padEscButton) {
     if (options.screenshotFolder.empty()) {
       options.screenshotFolder = CurrentFolder();
+    }
+    for (const sdl::KeyBinding& binding : options.bindings) {
+      bindings[binding.sdlScancode] = binding;
     }
     // For measuring the latency of keys: off unless asked for.
     if (const char* traceFile = std::getenv("WANDER_TRACE_FRAMES")) {
@@ -51,8 +57,11 @@ struct SdlPlatform::State {
   // Handles one event of the window; returns the keystroke it gives the game, if any. Host
   // keys act here and give none.
   std::optional<Keystroke> Handle(const SDL_Event& event);
-  // Handles every event already waiting, queueing their keystrokes; never waits.
+  // Handles every event already waiting, and the pads' repeats, queueing their keystrokes;
+  // never waits.
   void DrainEvents();
+  // Waits for the next event, or until the pads need a look; false when the queue failed.
+  bool WaitForEvent(SDL_Event& event, bool& gotEvent);
   // Draws the screen unless the window already shows exactly this memory.
   void PresentIfChanged();
   void PresentNow();
@@ -64,6 +73,8 @@ struct SdlPlatform::State {
 
   WindowOptions options;
   sdl::SdlVideo video;
+  sdl::Gamepads pads;
+  std::map<int, sdl::KeyBinding> bindings;  // by the window library's key number
   const VideoMemory* memory = nullptr;
   std::deque<Keystroke> keys;
   bool sdlStarted = false;
@@ -115,6 +126,12 @@ std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
       repaintNeeded = true;
       return std::nullopt;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      return pads.Handle(event, SDL_GetTicks());
     case SDL_KEYDOWN:
       break;
     default:
@@ -123,8 +140,18 @@ std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
   int scancode = event.key.keysym.scancode;
   sdl::KeyModifiers modifiers = sdl::ModifiersFromSdl(event.key.keysym.mod);
   sdl::HostKey hostKey = sdl::HostKeyOf(scancode, modifiers);
+  if (hostKey == sdl::HostKey::None && options.screenshotKey != 0 &&
+      scancode == options.screenshotKey) {
+    hostKey = sdl::HostKey::Screenshot;
+  }
   if (hostKey == sdl::HostKey::None) {
-    std::optional<Keystroke> keystroke = sdl::TranslateKey(scancode, modifiers);
+    std::optional<Keystroke> keystroke;
+    auto bound = bindings.find(scancode);
+    if (bound != bindings.end() && !bound->second.unbound) {
+      keystroke = bound->second.keystroke;
+    } else {
+      keystroke = sdl::TranslateKey(scancode, modifiers);
+    }
     if (keystroke && trace != nullptr && keyTakenUs == 0) {
       keyTakenUs = TraceMicroseconds();
     }
@@ -135,8 +162,11 @@ std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
     return std::nullopt;
   }
   if (hostKey == sdl::HostKey::ToggleFullscreen) {
-    video.ToggleFullscreen();
+    bool fullscreen = video.ToggleFullscreen();
     repaintNeeded = true;
+    if (options.fullscreenChanged) {
+      options.fullscreenChanged(fullscreen);
+    }
   } else {
     TakeScreenshot();
   }
@@ -147,12 +177,27 @@ void SdlPlatform::State::DrainEvents() {
   if (!video.IsOpen()) {
     return;
   }
+  pads.Update();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (auto keystroke = Handle(event)) {
       keys.push_back(*keystroke);
     }
   }
+  if (auto repeat = pads.TakeRepeat(SDL_GetTicks())) {
+    keys.push_back(*repeat);
+  }
+}
+
+bool SdlPlatform::State::WaitForEvent(SDL_Event& event, bool& gotEvent) {
+  int timeoutMs = pads.WaitTimeoutMs(SDL_GetTicks());
+  if (timeoutMs < 0) {
+    gotEvent = SDL_WaitEvent(&event) != 0;
+    return gotEvent;
+  }
+  // A timeout and a failed queue look alike here; the loop around looks again either way.
+  gotEvent = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+  return true;
 }
 
 void SdlPlatform::State::PresentIfChanged() {
@@ -182,6 +227,8 @@ void SdlPlatform::State::TakeScreenshot() {
     return;
   }
   std::string error;
+  std::error_code status;
+  std::filesystem::create_directories(options.screenshotFolder, status);
   auto file =
       sdl::WriteScreenshot(*memory, options.screenshotFolder, sdl::ScreenshotStamp(), error);
   if (!file) {
@@ -189,6 +236,23 @@ void SdlPlatform::State::TakeScreenshot() {
     return;
   }
   std::fprintf(stderr, "wander: screenshot %s\n", file->c_str());
+  if (!options.screenshotAsShown) {
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb = video.ReadShownPicture(*memory, width, height);
+  repaintNeeded = true;
+  if (rgb.empty()) {
+    std::fprintf(stderr, "wander: no picture as shown: the window cannot be read back\n");
+    return;
+  }
+  auto shownFile = sdl::WriteShownScreenshot(width, height, rgb, *file, error);
+  if (!shownFile) {
+    std::fprintf(stderr, "wander: no picture as shown: %s\n", error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "wander: screenshot %s\n", shownFile->c_str());
 }
 
 SdlPlatform::SdlPlatform(HostOptions host, WindowOptions window)
@@ -232,11 +296,14 @@ bool SdlPlatform::WaitForKeystroke() {
   }
   for (;;) {
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) {
+    bool gotEvent = false;
+    if (!state.WaitForEvent(event, gotEvent)) {
       return false;  // The event queue itself failed: no key can come any more.
     }
-    if (auto keystroke = state.Handle(event)) {
-      state.keys.push_back(*keystroke);
+    if (gotEvent) {
+      if (auto keystroke = state.Handle(event)) {
+        state.keys.push_back(*keystroke);
+      }
     }
     state.DrainEvents();
     if (!state.keys.empty()) {
@@ -264,11 +331,17 @@ void SdlPlatform::WaitForAnyKey() {
   state.PresentNow();
   while (!state.quitRequested) {
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) {
+    bool gotEvent = false;
+    if (!state.WaitForEvent(event, gotEvent)) {
       return;
     }
+    state.pads.Update();
+    if (!gotEvent) {
+      continue;
+    }
     // A key held since before the prompt repeats; only a new press answers it.
-    bool freshPress = event.type == SDL_KEYDOWN && event.key.repeat == 0;
+    bool freshPress = (event.type == SDL_KEYDOWN && event.key.repeat == 0) ||
+                      event.type == SDL_CONTROLLERBUTTONDOWN;
     if (state.Handle(event) && freshPress) {
       return;
     }
@@ -300,6 +373,7 @@ bool SdlPlatform::EnterGraphicsMode(const VideoMemory& memory) {
     state.sdlStarted = false;
     return false;
   }
+  state.pads.Start();
   state.quitRequested = false;
   state.shownValid = false;
   state.repaintNeeded = true;
@@ -308,6 +382,7 @@ bool SdlPlatform::EnterGraphicsMode(const VideoMemory& memory) {
 
 void SdlPlatform::LeaveGraphicsMode() {
   State& state = *state_;
+  state.pads.Stop();
   state.video.Close();
   state.memory = nullptr;
   state.keys.clear();

@@ -6,6 +6,7 @@
 
 #include "platform/host/host_file_io.hpp"
 #include "platform/host/png_image.hpp"
+#include "platform/host/rgb_png.hpp"
 
 namespace wander::platform::sdl {
 
@@ -46,6 +47,31 @@ std::optional<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
     return std::nullopt;
   }
   return folder / *name;
+}
+
+std::optional<std::filesystem::path> WriteShownScreenshot(int width, int height,
+                                                          const std::vector<std::uint8_t>& rgb,
+                                                          const std::filesystem::path& screenFile,
+                                                          std::string& error) {
+  std::filesystem::path folder = screenFile.parent_path();
+  std::string pattern = (folder / ".wander-screenshot-XXXXXX").string();
+  int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) {
+    error = "cannot write into " + folder.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  close(descriptor);
+  ScratchFile scratch{pattern};
+  if (!WriteRgbPng(width, height, rgb, scratch.path, error)) {
+    return std::nullopt;
+  }
+  std::filesystem::path file = folder / (screenFile.stem().string() + "-shown.png");
+  if (link(scratch.path.c_str(), file.c_str()) != 0) {
+    error = "cannot write " + file.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  chmod(file.c_str(), 0644);
+  return file;
 }
 
 }  // namespace wander::platform::sdl

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -18,5 +20,13 @@ std::string ScreenshotStamp();
 std::optional<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
                                                      const std::filesystem::path& folder,
                                                      const std::string& stamp, std::string& error);
+
+// Writes the picture as the window shows it (width x height pixels of 8-bit RGB) beside the
+// screenshot screenFile, named as it is with "-shown" added; never overwrites. Returns the
+// file written, or nullopt with error set to the reason.
+std::optional<std::filesystem::path> WriteShownScreenshot(int width, int height,
+                                                          const std::vector<std::uint8_t>& rgb,
+                                                          const std::filesystem::path& screenFile,
+                                                          std::string& error);
 
 }  // namespace wander::platform::sdl

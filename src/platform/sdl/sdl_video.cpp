@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/host/png_image.hpp"
+#include "platform/sdl/sdl_x11.hpp"
 
 namespace wander::platform::sdl {
 
@@ -55,9 +57,13 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool squarePixels
   return layout;
 }
 
+int LargestFittingScale(int desktopWidth, int desktopHeight, bool squarePixels) {
+  return std::max(1, std::min(desktopWidth / ScreenWidth, desktopHeight / ShapeHeight(squarePixels)));
+}
+
 int StartingScale(int scale, int desktopWidth, int desktopHeight, bool squarePixels) {
   if (scale >= 1) {
-    return scale;
+    return std::min(scale, LargestFittingScale(desktopWidth, desktopHeight, squarePixels));
   }
   auto roomWidth = static_cast<int>(desktopWidth * DesktopShare);
   auto roomHeight = static_cast<int>(desktopHeight * DesktopShare);
@@ -114,18 +120,24 @@ bool SdlVideo::Open(const char* title, std::string& error) {
     }
   }
   int scale = StartingScale(options_.scale, desktop.w, desktop.h, options_.squarePixels);
+  if (scale < options_.scale) {
+    std::fprintf(stderr,
+                 "wander: --scale %d does not fit the desktop of %d x %d pixels; the window takes "
+                 "%d, the largest that fits\n",
+                 options_.scale, desktop.w, desktop.h, scale);
+  }
   int width = ScreenWidth * scale;
   int height = ShapeHeight(options_.squarePixels) * scale;
+  // Centred on the part of the desktop that panels leave free.
+  int x = desktop.x + std::max(0, (desktop.w - width) / 2);
+  int y = desktop.y + std::max(0, (desktop.h - height) / 2);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) {
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  }
-  window_ =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  window_ = SDL_CreateWindow(title, x, y, width, height, flags);
   if (window_ == nullptr) {
     error = SDL_GetError();
     return false;
   }
+  fullscreen_ = false;
   SDL_SetWindowMinimumSize(window_, ScreenWidth / 2, ScreenHeight / 2);
   // Presenting in step with the display's refresh avoids tearing; a renderer that cannot is
   // taken as it is, since the picture is only presented when it changed.
@@ -143,7 +155,10 @@ bool SdlVideo::Open(const char* title, std::string& error) {
     maxTextureWidth_ = info.max_texture_width;
     maxTextureHeight_ = info.max_texture_height;
   }
-  SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  SDL_ShowCursor(SDL_ENABLE);
+  if (options_.fullscreen) {
+    ToggleFullscreen();
+  }
   // Keystrokes are made from the physical keys; an input method composing text would only
   // stand between the keys and the game.
   SDL_StopTextInput();
@@ -220,12 +235,12 @@ bool SdlVideo::FitScaledTexture(const PictureLayout& layout) {
   return true;
 }
 
-void SdlVideo::Present(const VideoMemory& memory) {
+bool SdlVideo::UploadPicture(const VideoMemory& memory) {
   if (renderer_ == nullptr) {
-    return;
+    return false;
   }
   if (picture_ == nullptr && !MakePictureTexture()) {
-    return;
+    return false;
   }
   std::uint32_t colours[256];
   for (std::size_t n = 0; n < 256; ++n) {
@@ -237,7 +252,7 @@ void SdlVideo::Present(const VideoMemory& memory) {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) {
-    return;
+    return false;
   }
   for (int y = 0; y < ScreenHeight; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
@@ -247,35 +262,110 @@ void SdlVideo::Present(const VideoMemory& memory) {
     }
   }
   SDL_UnlockTexture(picture_);
+  return true;
+}
 
+SDL_Texture* SdlVideo::ScaledPicture(const PictureLayout& layout) {
+  if (!FitScaledTexture(layout)) {
+    return picture_;
+  }
+  SDL_SetRenderTarget(renderer_, scaled_);
+  SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return scaled_;
+}
+
+std::optional<PictureLayout> SdlVideo::CurrentLayout() {
   int outputWidth = 0;
   int outputHeight = 0;
   if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0 || outputWidth < 1 ||
       outputHeight < 1) {
-    return;  // A minimised window has nothing to draw on.
+    return std::nullopt;  // A minimised window has nothing to draw on.
   }
-  PictureLayout layout = LayoutPicture(outputWidth, outputHeight, options_.squarePixels);
-  SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
-  SDL_Texture* source = picture_;
-  if (FitScaledTexture(layout)) {
-    SDL_SetRenderTarget(renderer_, scaled_);
-    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    source = scaled_;
+  return LayoutPicture(outputWidth, outputHeight, options_.squarePixels);
+}
+
+void SdlVideo::Present(const VideoMemory& memory) {
+  if (!UploadPicture(memory)) {
+    return;
   }
+  auto layout = CurrentLayout();
+  if (!layout) {
+    return;
+  }
+  SDL_Rect target{layout->x, layout->y, layout->width, layout->height};
+  SDL_Texture* source = ScaledPicture(*layout);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, source, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 
-void SdlVideo::ToggleFullscreen() {
-  if (window_ == nullptr) {
-    return;
+std::vector<std::uint8_t> SdlVideo::ReadShownPicture(const VideoMemory& memory, int& width,
+                                                     int& height) {
+  std::vector<std::uint8_t> rgb;
+  if (!UploadPicture(memory) || SDL_RenderTargetSupported(renderer_) == SDL_FALSE) {
+    return rgb;
   }
-  bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+  auto layout = CurrentLayout();
+  if (!layout) {
+    return rgb;
+  }
+  SDL_Texture* source = ScaledPicture(*layout);
+  SDL_Texture* shot = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, layout->width, layout->height);
+  if (shot == nullptr) {
+    return rgb;
+  }
+  width = layout->width;
+  height = layout->height;
+  rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  SDL_SetRenderTarget(renderer_, shot);
+  SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) != 0) {
+    rgb.clear();
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_DestroyTexture(shot);
+  return rgb;
+}
+
+bool SdlVideo::ToggleFullscreen() {
+  if (window_ == nullptr) {
+    return false;
+  }
+  if (!fullscreen_) {
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    coveredByHand_ = !WindowManagerRunning(window_);
+    if (coveredByHand_) {
+      // Without a window manager a request for full screen goes unanswered, and the window
+      // library would draw for a size the window never gets: the window covers the screen
+      // itself, without a border.
+      SDL_Rect bounds{0, 0, windowedWidth_, windowedHeight_};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    fullscreen_ = true;
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
+  }
+  if (coveredByHand_) {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+  }
+  // The size is set again even when the window manager restores it, so that the library's
+  // idea of it is the window's own after a request that was never answered.
+  SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  fullscreen_ = false;
+  SDL_ShowCursor(SDL_ENABLE);
+  return false;
 }
 
 }  // namespace wander::platform::sdl

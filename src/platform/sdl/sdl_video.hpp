@@ -1,7 +1,10 @@
 // The window and its picture: the 320 x 200 screen scaled crisply into the window.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -30,9 +33,13 @@ struct PictureLayout {
 // whole numbers whose enlargement is at least the picture's size.
 PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool squarePixels);
 
-// The starting window size factor: the given scale when it is 1 or more, else the largest whole
-// multiple of 320 x 240 (or 320 x 200) within 80% of a desktop of desktopWidth x desktopHeight,
-// at least 1.
+// The largest whole multiple of 320 x 240 (or 320 x 200) within a desktop of desktopWidth x
+// desktopHeight, at least 1.
+int LargestFittingScale(int desktopWidth, int desktopHeight, bool squarePixels);
+
+// The starting window size factor: the given scale when it is 1 or more, reduced to the largest
+// that fits the desktop, else the largest whole multiple of 320 x 240 (or 320 x 200) within 80%
+// of a desktop of desktopWidth x desktopHeight; at least 1.
 int StartingScale(int scale, int desktopWidth, int desktopHeight, bool squarePixels);
 
 // Unless a video driver is named in the environment, lets the window library choose only among
@@ -60,13 +67,23 @@ class SdlVideo {
 
   // Draws memory into the window: every pixel through the 256 DAC registers, then scaled.
   void Present(const VideoMemory& memory);
-  // Switches between a window and desktop full screen.
-  void ToggleFullscreen();
+  // Switches between a window and desktop full screen; returns the new state.
+  bool ToggleFullscreen();
+  bool IsFullscreen() const { return fullscreen_; }
+  // The picture as the window shows it, at its size in the window, in 8-bit RGB rows; empty
+  // when the renderer cannot read it back.
+  std::vector<std::uint8_t> ReadShownPicture(const VideoMemory& memory, int& width, int& height);
   // Drops the textures after the renderer lost them; the next Present makes new ones.
   void ForgetTextures();
 
  private:
   bool MakePictureTexture();
+  // Puts memory's colours into the 320 x 200 texture; false when the renderer cannot.
+  bool UploadPicture(const VideoMemory& memory);
+  // The uploaded picture enlarged for the layout, or as it is when it cannot be.
+  SDL_Texture* ScaledPicture(const PictureLayout& layout);
+  // The layout for the window's drawable size; nullopt while it has none.
+  std::optional<PictureLayout> CurrentLayout();
   bool FitScaledTexture(const PictureLayout& layout);
 
   WindowOptions options_;
@@ -78,6 +95,12 @@ class SdlVideo {
   int scaledHeight_ = 0;
   int maxTextureWidth_ = 0;  // 0: no limit known
   int maxTextureHeight_ = 0;
+  bool fullscreen_ = false;
+  bool coveredByHand_ = false;  // full screen made by the window itself, without a manager
+  int windowedX_ = 0;           // the window before full screen
+  int windowedY_ = 0;
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
 };
 
 }  // namespace wander::platform::sdl
