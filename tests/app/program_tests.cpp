@@ -1,6 +1,8 @@
 // The built program run as a user runs it: options, the report's bytes, the prompt, exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -129,6 +131,12 @@ TEST_F(Program, HostProblemsGetAClearMessageOfTheirOwn) {
       {{WANDER_BINARY, "--no-such-option"}, "no-such-option"},
       {{WANDER_BINARY, "--game-dir", "/nonexistent/world", "--headless"}, "does not exist"},
       {{WANDER_BINARY, "--game-dir", "/tmp", "--drive-c", "/tmp"}, "excludes"},
+      {{WANDER_BINARY, "--headless", "--config", "/nonexistent/wander.conf"}, "--config"},
+      {{WANDER_BINARY, "--headless", "--bind", "W=jump"}, "no game key \"jump\""},
+      {{WANDER_BINARY, "--headless", "--bind", "Frob=up"}, "no host key \"Frob\""},
+      {{WANDER_BINARY, "--headless", "--screenshot-key", "Frob"}, "Frob"},
+      {{WANDER_BINARY, "--headless", "--pad-esc", "turbo"}, "turbo"},
+      {{WANDER_BINARY, "--headless", "--keys", "@/nonexistent/game.keys"}, "/nonexistent"},
   };
   for (const auto& c : cases) {
     ProcessResult run = RunProgram(c.args);
@@ -137,14 +145,92 @@ TEST_F(Program, HostProblemsGetAClearMessageOfTheirOwn) {
   }
 }
 
-TEST_F(Program, HelpTellsEveryOptionAndTheHostKeys) {
+TEST_F(Program, HelpTellsEveryOptionAndTheHostKeysInLinesThatFit) {
   ProcessResult run = RunProgram({WANDER_BINARY, "--help"});
   EXPECT_EQ(run.exitStatus, 0);
   for (const char* text :
        {"--drive-c", "--game-dir", "--headless", "--keys", "--clock", "--screenshot", "--state",
-        "--scale", "--fullscreen", "--square-pixels", "Alt+Enter", "Print Screen", "Exit status"}) {
+        "--scale", "--fullscreen", "--square-pixels", "--config", "--bind", "--screenshot-dir",
+        "--screenshot-key", "--screenshot-as-shown", "--pad-esc", "--record", "--version",
+        "Alt+Enter", "Print Screen", "Exit status"}) {
     EXPECT_NE(run.output.find(text), std::string::npos) << text;
   }
+  EXPECT_EQ(run.output.find("Excludes"), std::string::npos);
+  std::size_t start = 0;
+  while (start < run.output.size()) {
+    std::size_t end = run.output.find('\n', start);
+    end = end == std::string::npos ? run.output.size() : end;
+    EXPECT_LE(end - start, 100U) << run.output.substr(start, end - start);
+    start = end + 1;
+  }
+  ProcessResult version = RunProgram({WANDER_BINARY, "--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.output, "wander 0.1.0\n");
+}
+
+TEST_F(Program, TheSettingsFileIsReadAndTheCommandLineOverridesIt) {
+  // Given a settings file naming this world as drive C, and one naming a missing folder,
+  TempFolder settings;
+  settings.Write("good.conf", "# mine\ndrive-c = \"" + world.DriveC().string() + "\"\n");
+  settings.Write("missing.conf", "drive-c = \"/nonexistent/drive\"\nscale = 3\n");
+  settings.Write("typo.conf", "scael = 3\n");
+  std::string good = (settings.Path() / "good.conf").string();
+  std::string missing = (settings.Path() / "missing.conf").string();
+  std::string typo = (settings.Path() / "typo.conf").string();
+  const struct {
+    std::vector<std::string> args;
+    int exitStatus;
+    const char* said;
+  } cases[] = {
+      {{WANDER_BINARY, "--config", good, "--headless", "--keys", "esc"}, 0, ""},
+      {{WANDER_BINARY, "--config", missing, "--headless", "--keys", "esc"}, 2, "/nonexistent"},
+      {{WANDER_BINARY, "--config", missing, "--headless", "--keys", "esc", "--drive-c",
+        world.DriveC().string()},
+       0, ""},
+      {{WANDER_BINARY, "--config", typo, "--headless", "--keys", "esc"}, 2, "scael"},
+  };
+  for (const auto& c : cases) {
+    ProcessResult run = RunProgram(c.args);
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.errors;
+    EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+  }
+  // and the default file is the one in $XDG_CONFIG_HOME/wander.
+  TempFolder home;
+  std::filesystem::create_directories(home.Path() / "wander");
+  std::filesystem::copy_file(missing, home.Path() / "wander" / "wander.conf");
+  std::string saved = std::getenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+  ProcessResult run = RunProgram({WANDER_BINARY, "--headless", "--keys", "esc"});
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.errors.find("/nonexistent/drive"), std::string::npos) << run.errors;
+}
+
+TEST_F(Program, ARecordingReplaysToTheSameStateWithItsClock) {
+  // Given a run recorded with keys of every kind, at night,
+  std::string recording = (world.DriveC() / "game.keys").string();
+  std::string recordedState = (world.DriveC() / "recorded.json").string();
+  ProcessResult recorded =
+      RunProgram(Args({"--headless", "--keys", "left,x,chr:44,space,f1,ext:200,up,esc", "--clock",
+                       "22:10:00.00", "--record", recording, "--state", recordedState}));
+  ASSERT_EQ(recorded.exitStatus, 0) << recorded.errors;
+  // when it is played again without a clock of its own,
+  std::string replayedState = (world.DriveC() / "replayed.json").string();
+  ProcessResult replayed =
+      RunProgram(Args({"--headless", "--keys", "@" + recording, "--state", replayedState}));
+  ASSERT_EQ(replayed.exitStatus, 0) << replayed.errors;
+  // then it ends in the same state, under the same lights.
+  std::ifstream first(recordedState);
+  std::ifstream second(replayedState);
+  nlohmann::json a = nlohmann::json::parse(first);
+  nlohmann::json b = nlohmann::json::parse(second);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(b["passes"], 7);  // the keyboard poll drops ext:200
+  std::ifstream text(recording);
+  std::string content((std::istreambuf_iterator<char>(text)), {});
+  EXPECT_NE(content.find("clock 22:10:00.00\nkeys left,x,chr:44,space,f1,ext:200,up,esc\n"),
+            std::string::npos)
+      << content;
 }
 
 }  // namespace

@@ -10,11 +10,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace wander::testing {
 
 namespace {
+
+// The programs the tests start read no settings of the person running the tests and save no
+// screenshot among their pictures: their settings and pictures folders are the build's own,
+// and empty. A test that needs other ones sets the variables itself after this.
+const bool settingsOfTheBuild = [] {
+  setenv("XDG_CONFIG_HOME", WANDER_BUILD_DIR "/tests/no-settings", 1);
+  setenv("XDG_PICTURES_DIR", WANDER_BUILD_DIR "/tests/no-pictures", 1);
+  return true;
+}();
 
 std::vector<char*> Argv(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;

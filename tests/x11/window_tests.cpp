@@ -2,6 +2,7 @@
 // window shows is compared with headless runs of the same keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -108,7 +109,13 @@ class WindowPlay : public ::testing::Test {
     }
     CopyDrive(BundledDriveC(), windowDrive.Path());
     CopyDrive(BundledDriveC(), headlessDrive.Path());
+    // Each window its own settings and pictures folders.
+    setenv("XDG_CONFIG_HOME", (runFolder.Path() / "settings").c_str(), 1);
+    setenv("XDG_PICTURES_DIR", PicturesFolder().c_str(), 1);
   }
+
+  fs::path PicturesFolder() const { return runFolder.Path() / "pictures"; }
+  fs::path ScreenshotFolder() const { return PicturesFolder() / "Wander"; }
 
   // Runs the keys headless on a drive like the window's own.
   HeadlessRun Headless(const std::string& keys) {
@@ -132,12 +139,14 @@ class WindowPlay : public ::testing::Test {
 
   // Starts the program in a window on the drive and waits until the window is shown and has
   // the keyboard focus.
-  std::unique_ptr<WindowedProgram> StartWindow(const fs::path& driveC) {
-    auto program = std::make_unique<WindowedProgram>(
-        std::vector<std::string>{WANDER_BINARY, "--drive-c", driveC.string(), "--clock", Clock,
-                                 "--scale", "2", "--state",
-                                 (runFolder.Path() / "state.json").string()},
-        runFolder.Path());
+  std::unique_ptr<WindowedProgram> StartWindow(const fs::path& driveC,
+                                               const std::vector<std::string>& extra = {"--scale",
+                                                                                        "2"}) {
+    std::vector<std::string> arguments{WANDER_BINARY, "--drive-c", driveC.string(),
+                                       "--clock",     Clock,       "--state",
+                                       (runFolder.Path() / "state.json").string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    auto program = std::make_unique<WindowedProgram>(arguments, runFolder.Path());
     auto found = display.WaitForWindow("Wander", WindowSeconds);
     if (!found) {
       ADD_FAILURE() << "no window appeared; the program said: " << program->Errors();
@@ -182,6 +191,10 @@ class WindowPlay : public ::testing::Test {
 // The Print Screen files in a folder.
 std::vector<fs::path> Screenshots(const fs::path& folder) {
   std::vector<fs::path> found;
+  std::error_code status;
+  if (!fs::is_directory(folder, status)) {
+    return found;
+  }
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
     if (name.starts_with("wander-") && name.ends_with(".png")) {
@@ -219,11 +232,12 @@ TEST_F(WindowPlay, ARouteThroughPortalsShowsTheHeadlessFramesAndHostKeysReachNoP
   ASSERT_TRUE(Shows(beforeEsc.frame)) << "after full screen on and off";
   ASSERT_TRUE(display.Type({"Print"}));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(AnswerSeconds);
-  while (Screenshots(runFolder.Path()).empty() && std::chrono::steady_clock::now() < deadline) {
+  while (Screenshots(ScreenshotFolder()).empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::vector<fs::path> shots = Screenshots(runFolder.Path());
+  std::vector<fs::path> shots = Screenshots(ScreenshotFolder());
   ASSERT_EQ(shots.size(), 1U) << program->Errors();
+  EXPECT_TRUE(Screenshots(runFolder.Path()).empty()) << "a screenshot in the current folder";
   std::string error;
   auto shot = platform::ReadIndexedPng(shots[0], error);
   ASSERT_TRUE(shot) << error;
@@ -291,6 +305,133 @@ TEST_F(WindowPlay, AMissingMapBehindAPortalShowsTheReportAndWaitsForAKey) {
   EXPECT_EQ(program->WaitForExit(1.0), std::nullopt);
   Type("space");
   EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(53)) << program->Errors();
+}
+
+// Waits until the folder holds count screenshots; the ones it holds then.
+std::vector<fs::path> AwaitScreenshots(const fs::path& folder, std::size_t count) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(AnswerSeconds);
+  while (Screenshots(folder).size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::vector<fs::path> found = Screenshots(folder);
+  // Shortest name first: a screenshot before the picture as shown beside it.
+  std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
+    return a.string().size() < b.string().size();
+  });
+  return found;
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream stream(file);
+  return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+TEST_F(WindowPlay, TheSettingsFileBindsKeysAndTheCommandLineOverridesIt) {
+  // Given settings that bind WASD, ask for scale 3 and the picture as shown,
+  fs::create_directories(runFolder.Path() / "settings" / "wander");
+  std::ofstream(runFolder.Path() / "settings" / "wander" / "wander.conf")
+      << "# mine\nscale = 3\nbind = [\"W=up\", \"A=left\", \"S=down\", \"D=right\"]\n"
+         "screenshot-as-shown = true\n";
+  // when the command line asks for scale 2 and W, A, D and F12 are typed,
+  auto program = StartWindow(windowDrive.Path(), {"--scale", "2"});
+  ASSERT_NE(window, 0UL);
+  ASSERT_TRUE(display.Type({"w", "a", "a", "d"}));
+  HeadlessRun headless = Headless("up,left,left,right");
+  ASSERT_TRUE(Shows(headless.frame)) << "the bound keys walk as the arrows";
+  EXPECT_EQ(lastCapture.width, 640) << "--scale 2 overrides the file's 3";
+  ASSERT_TRUE(display.Type({"F12"}));
+  std::vector<fs::path> shots = AwaitScreenshots(ScreenshotFolder(), 2);
+  Type("esc");
+  EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(0)) << program->Errors();
+
+  // then the hero walked as the arrows walk, and no bound key made a pass of its own;
+  nlohmann::json state = ReadJson(runFolder.Path() / "state.json");
+  HeadlessRun withEsc = Headless("up,left,left,right,esc");
+  EXPECT_EQ(state["passes"], withEsc.state["passes"]);
+  ExpectSameState(state, withEsc.state);
+  // the second screenshot key saved the screen and the picture as shown in the pictures folder.
+  ASSERT_EQ(shots.size(), 2U) << program->Errors();
+  EXPECT_EQ(shots[1].filename().string(), shots[0].stem().string() + "-shown.png");
+  std::string error;
+  auto shot = platform::ReadIndexedPng(shots[0], error);
+  ASSERT_TRUE(shot) << error;
+  EXPECT_EQ(shot->pixels, headless.image.pixels);
+  EXPECT_EQ(ReadText(shots[1]).substr(1, 3), "PNG");
+}
+
+TEST_F(WindowPlay, FullScreenWithoutAWindowManagerShowsTheWholePictureAndIsRemembered) {
+  auto program = StartWindow(windowDrive.Path(), {"--scale", "2"});
+  ASSERT_NE(window, 0UL);
+  Type("right");
+  HeadlessRun headless = Headless("right");
+  ASSERT_TRUE(Shows(headless.frame));
+
+  // Full screen covers the virtual screen of 1024 x 768 and shows the whole picture.
+  ASSERT_TRUE(display.Type({"alt+Return"}));
+  ASSERT_TRUE(Shows(headless.frame)) << "in full screen";
+  EXPECT_EQ(lastCapture.width, 1024);
+  EXPECT_EQ(lastCapture.height, 768);
+  fs::path settings = runFolder.Path() / "settings" / "wander" / "wander.conf";
+  EXPECT_NE(ReadText(settings).find("fullscreen = true"), std::string::npos);
+
+  // And back: the window of before, whole again.
+  ASSERT_TRUE(display.Type({"alt+Return"}));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(AnswerSeconds);
+  while (Shows(headless.frame) && lastCapture.width != 640 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(Shows(headless.frame)) << "after full screen on and off";
+  EXPECT_EQ(lastCapture.width, 640);
+  EXPECT_EQ(lastCapture.height, 480);
+  EXPECT_NE(ReadText(settings).find("fullscreen = false"), std::string::npos);
+  Type("esc");
+  EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(0)) << program->Errors();
+}
+
+TEST_F(WindowPlay, AScaleLargerThanTheScreenIsReducedToFit) {
+  auto program = StartWindow(windowDrive.Path(), {"--scale", "16"});
+  ASSERT_NE(window, 0UL);
+  ASSERT_TRUE(Shows(Headless("").frame));
+  // The largest multiple of 320 x 240 within the virtual screen of 1024 x 768.
+  EXPECT_EQ(lastCapture.width, 960);
+  EXPECT_EQ(lastCapture.height, 720);
+  Type("esc");
+  EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(0)) << program->Errors();
+  EXPECT_NE(program->Errors().find("--scale 16 does not fit"), std::string::npos)
+      << program->Errors();
+}
+
+TEST_F(WindowPlay, ARecordingMadeInTheWindowReplaysHeadlessToTheSameStateAndPicture) {
+  fs::path recording = runFolder.Path() / "game.keys";
+  auto program = StartWindow(windowDrive.Path(), {"--scale", "2", "--record", recording.string()});
+  ASSERT_NE(window, 0UL);
+  std::string keys = Joined({IntoTheHouse, OutOfTheHouse, "x,f1"});
+  Type(keys);
+  ASSERT_TRUE(Shows(Headless(keys).frame));
+  RgbPicture shown = lastCapture;
+  Type("esc");
+  EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(0)) << program->Errors();
+
+  // Played again headless from the file alone, with the clock the file holds.
+  std::string text = ReadText(recording);
+  EXPECT_NE(text.find("clock 12:00:00.00"), std::string::npos) << text;
+  fs::path shot = runFolder.Path() / "replay.png";
+  fs::path state = runFolder.Path() / "replay.json";
+  ProcessResult replay =
+      RunProgram({WANDER_BINARY, "--headless", "--drive-c", headlessDrive.Path().string(),
+                  "--keys", "@" + recording.string(), "--screenshot", shot.string(), "--state",
+                  state.string()});
+  ASSERT_EQ(replay.exitStatus, 0) << replay.errors;
+  nlohmann::json replayed = ReadJson(state);
+  EXPECT_EQ(replayed["end"], "esc");
+  ExpectSameState(replayed, ReadJson(runFolder.Path() / "state.json"));
+  std::string error;
+  auto image = platform::ReadIndexedPng(shot, error);
+  ASSERT_TRUE(image) << error;
+  auto windowScreen = ScreenOfWindow(shown);
+  ASSERT_TRUE(windowScreen);
+  EXPECT_EQ(Differences(*windowScreen, RgbOf(*image)), "");
 }
 
 }  // namespace
