@@ -1,11 +1,7 @@
-// True-colour PNG pictures through libpng.
+// True-colour PNG pictures through libpng, made in memory.
 #include "platform/host/rgb_png.hpp"
 
 #include <png.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace wander::platform {
 
@@ -20,8 +16,16 @@ void PngError(png_structp png, png_const_charp message) {
 void PngWarning(png_structp, png_const_charp) {
 }
 
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
+                                                         length);
+}
+
+void FlushNothing(png_structp) {
+}
+
 // Below the setjmp only plain pointers and ints live, so the long jump skips no destructor.
-bool WriteRows(std::FILE* file, int width, int height, const std::uint8_t* rgb,
+bool WriteRows(std::string* bytes, int width, int height, const std::uint8_t* rgb,
                std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
   if (png == nullptr) {
@@ -36,7 +40,7 @@ bool WriteRows(std::FILE* file, int width, int height, const std::uint8_t* rgb,
     }
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, bytes, AppendToString, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -51,24 +55,18 @@ bool WriteRows(std::FILE* file, int width, int height, const std::uint8_t* rgb,
 
 }  // namespace
 
-bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
-                 const std::filesystem::path& file, std::string& error) {
+std::optional<std::string> EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
+                                        std::string& error) {
   if (width < 1 || height < 1 ||
       rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
     error = "no picture to write";
-    return false;
+    return std::nullopt;
   }
-  std::FILE* stream = std::fopen(file.c_str(), "wb");
-  if (stream == nullptr) {
-    error = "cannot write " + file.string() + ": " + std::strerror(errno);
-    return false;
+  std::string bytes;
+  if (!WriteRows(&bytes, width, height, rgb.data(), error)) {
+    return std::nullopt;
   }
-  bool written = WriteRows(stream, width, height, rgb.data(), error);
-  if (std::fclose(stream) != 0 && written) {
-    error = "cannot write " + file.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return written;
+  return bytes;
 }
 
 }  // namespace wander::platform

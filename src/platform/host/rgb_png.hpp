@@ -2,15 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace wander::platform {
 
-// Writes width x height pixels of 8-bit red, green and blue (rows top first, no padding) as an
-// RGB PNG into file, which is created or emptied. On failure returns false and sets error.
-bool WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
-                 const std::filesystem::path& file, std::string& error);
+// The bytes of an RGB PNG of width x height pixels of 8-bit red, green and blue (rows top
+// first, no padding); nullopt with error set when rgb does not hold such a picture.
+std::optional<std::string> EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
+                                        std::string& error);
 
 }  // namespace wander::platform

@@ -3,7 +3,6 @@
 
 #include <time.h>
 
-
 #include "platform/host/host_file_io.hpp"
 #include "platform/host/png_image.hpp"
 #include "platform/host/rgb_png.hpp"
@@ -53,25 +52,18 @@ std::optional<std::filesystem::path> WriteShownScreenshot(int width, int height,
                                                           const std::vector<std::uint8_t>& rgb,
                                                           const std::filesystem::path& screenFile,
                                                           std::string& error) {
+  std::optional<std::string> bytes = EncodeRgbPng(width, height, rgb, error);
+  if (!bytes) {
+    return std::nullopt;
+  }
   std::filesystem::path folder = screenFile.parent_path();
-  std::string pattern = (folder / ".wander-screenshot-XXXXXX").string();
-  int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) {
-    error = "cannot write into " + folder.string() + ": " + std::strerror(errno);
+  std::string shownName = screenFile.stem().string() + "-shown.png";
+  auto nameOf = [&](int) { return shownName; };
+  std::optional<std::string> name = WriteFreshFile(folder, nameOf, 1, *bytes, error);
+  if (!name) {
     return std::nullopt;
   }
-  close(descriptor);
-  ScratchFile scratch{pattern};
-  if (!WriteRgbPng(width, height, rgb, scratch.path, error)) {
-    return std::nullopt;
-  }
-  std::filesystem::path file = folder / (screenFile.stem().string() + "-shown.png");
-  if (link(scratch.path.c_str(), file.c_str()) != 0) {
-    error = "cannot write " + file.string() + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  chmod(file.c_str(), 0644);
-  return file;
+  return folder / *name;
 }
 
 }  // namespace wander::platform::sdl
