@@ -111,7 +111,7 @@ const ProblemCase problemCases[] = {
     {"NoSprite",
      false,
      [](World& w) { w.Remove("tiles/chars/ashup.grh"); },
-     {Severity::Error, "tiles\\chars\\ashup.grh", 0, 53, "hero sprite"}},
+     {Severity::Error, "tiles/chars/ashup.grh", 0, 53, "hero sprite"}},
     {"MapTooShort",
      false,
      [](World& w) {
@@ -119,7 +119,7 @@ const ProblemCase problemCases[] = {
        w.Portal("short");
        w.Section("short");
      },
-     {Severity::Error, "maps\\short.map", 240, 62, "ends after 239 lines"}},
+     {Severity::Error, "maps/short.map", 240, 62, "ends after 239 lines"}},
     {"MapWithLoneLineFeeds",
      false,
      [](World& w) {
@@ -131,7 +131,7 @@ const ProblemCase problemCases[] = {
        w.Portal("lfonly");
        w.Section("lfonly");
      },
-     {Severity::Error, "maps\\lfonly.map", 1, 0, "lone LF"}},
+     {Severity::Error, "maps/lfonly.map", 1, 0, "lone LF"}},
     {"TileNumberNamesNoTile",
      false,
      [](World& w) {
@@ -139,7 +139,7 @@ const ProblemCase problemCases[] = {
        w.Portal("notile");
        w.Section("notile");
      },
-     {Severity::Error, "maps\\notile.map", 65, 64, "tile number 99"}},
+     {Severity::Error, "maps/notile.map", 65, 64, "tile number 99"}},
     {"TileNumberOverflows",
      false,
      [](World& w) {
@@ -147,7 +147,7 @@ const ProblemCase problemCases[] = {
        w.Portal("huge");
        w.Section("huge");
      },
-     {Severity::Error, "maps\\huge.map", 1, 6, "no tile number"}},
+     {Severity::Error, "maps/huge.map", 1, 6, "no tile number"}},
     {"PictureOffTheScreen",
      false,
      [](World& w) {
@@ -158,7 +158,7 @@ const ProblemCase problemCases[] = {
        w.Portal("big");
        w.Section("big");
      },
-     {Severity::Error, "maps\\big.map", 240, 5, "does not lie wholly on the screen"}},
+     {Severity::Error, "maps/big.map", 240, 5, "does not lie wholly on the screen"}},
     {"PictureCutShort",
      false,
      [](World& w) {
@@ -170,7 +170,7 @@ const ProblemCase problemCases[] = {
        w.Portal("cut");
        w.Section("cut");
      },
-     {Severity::Error, "maps\\cut.map", 1, 54, "cut short"}},
+     {Severity::Error, "maps/cut.map", 1, 54, "cut short"}},
     {"DestinationMissing",
      false,
      [](World& w) { w.Portal("nosuch"); },
@@ -244,7 +244,7 @@ const ProblemCase problemCases[] = {
     {"MapNoPortalLeadsTo",
      false,
      [](World& w) { w.fixture.WriteMap("extra", 1); },
-     {Severity::Warning, "maps\\EXTRA.MAP", 0, 0, "no portal leads to this map"}},
+     {Severity::Warning, "maps/extra.map", 0, 0, "no portal leads to this map"}},
     {"RowNotANumber",
      false,
      [](World& w) { w.Record("x", "5", "", ""); },
@@ -258,7 +258,7 @@ const ProblemCase problemCases[] = {
      [](World& w) {
        w.fixture.WriteMap("grass", 1, {{{8, 8}, "2"}});
      },
-     {Severity::Warning, "maps\\grass.map", 169, 0, "the hero starts on row 8, column 8"}},
+     {Severity::Warning, "maps/grass.map", 169, 0, "the hero starts on row 8, column 8"}},
 };
 
 bool Matches(const Diagnostic& d, const Expected& e, bool withLine) {
@@ -326,11 +326,11 @@ TEST(Check, WritesNothingIntoTheWorld) {
   EXPECT_FALSE(fs::exists(world.fixture.GameFolder() / "TILE.LST"));
 }
 
-TEST(CheckProgram, ReportsNothingOnTheBundledWorld) {
+TEST(CheckProgram, SaysInOneLineWhatItCheckedOnTheBundledWorld) {
   testing::ProcessResult run = testing::RunProgram(
       {WANDER_TOOLS_BINARY, "check", "--drive-c", testing::BundledDriveC().string()});
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.output, "7 maps, 55 tiles, 26 portals: no problems\n");
   EXPECT_EQ(run.errors, "");
 }
 
@@ -360,8 +360,8 @@ TEST(CheckProgram, WarningsAloneExitWithZero) {
       {WANDER_TOOLS_BINARY, "check", "--drive-c", world.fixture.DriveC().string()});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.output,
-            "maps\\EXTRA.MAP: warning: no portal leads to this map from grass: the game never "
-            "shows it\n0 errors, 1 warning\n");
+            "maps/extra.map: warning: no portal leads to this map from grass: the game never "
+            "shows it\n1 map, 2 tiles, 0 portals: 0 errors, 1 warning\n");
 }
 
 }  // namespace

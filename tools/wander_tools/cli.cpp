@@ -35,7 +35,7 @@ int RunCheck(const Settings& settings) {
   if (!location) {
     return OptionProblem;
   }
-  CheckResult result = CheckWorld(*location);
+  CheckResult result = CheckWorld(*location, settings.sources);
   if (settings.json) {
     std::cout << ToJson(result).dump(2) << "\n";
   } else {
@@ -265,11 +265,18 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   bool& json = settings.json;
   CLI::App* check = AddCommand(
       app, "check",
-      "Read the world as the game would and list every problem: errors (where the game would "
-      "stop with a failure report, with that report's message and number) and warnings (what "
-      "works but surprises). Exit status 1 when there are errors.");
+      "Read the world as the game would and list every problem at its cause: errors (where the "
+      "game would stop with a failure report, with that report's message and number, and tile "
+      "numbers that moved since the world's last tile.lst, line ends the game misreads) and "
+      "warnings (what works but surprises: a landing on a blocking cell, a short boundary.lst, "
+      "pictures not 16 x 16, ...). Ends with one line saying what was checked. Exit status 1 "
+      "when there are errors.");
   AddWorldOptions(*check, settings);
   check->add_flag("--json", json, "Write the problems as JSON, for editors and CI");
+  check
+      ->add_option("--sources", settings.sources,
+                   "Also compare the tile numbers with the manifest of these world sources")
+      ->type_name("SRC");
   check->callback([&] { throw CLI::RuntimeError(RunCheck(settings)); });
 
   CLI::App* render = AddCommand(

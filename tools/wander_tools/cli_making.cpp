@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli_shared.hpp"
+#include "tile_list.hpp"
 #include "world_build.hpp"
 
 namespace wander::tools {
@@ -49,6 +50,25 @@ int RunBuild(const Settings& settings) {
   return 0;
 }
 
+int RunRestamp(const Settings& settings) {
+  auto location = Locate(settings);
+  if (!location) {
+    return OptionProblem;
+  }
+  RestampReport report = Restamp(*location, settings.sources);
+  for (const std::string& warning : report.warnings) {
+    std::cerr << "wander-tools: warning: " << warning << "\n";
+  }
+  if (!report.error.empty()) {
+    std::cerr << "wander-tools: " << report.error << "\n";
+    return Failed;
+  }
+  std::cout << "restamped " << report.stamped << " tile files of "
+            << location->GameFolderPath().string() << " in the order of " << report.order
+            << "\n";
+  return 0;
+}
+
 }  // namespace
 
 void AddMakingCommands(CLI::App& app, Settings& settings) {
@@ -76,6 +96,19 @@ void AddMakingCommands(CLI::App& app, Settings& settings) {
       ->type_name("DIR");
   AddHour(*build, settings.hour);
   build->callback([&] { throw CLI::RuntimeError(RunBuild(settings)); });
+
+  CLI::App* restamp = AddCommand(
+      app, "restamp",
+      "Give the tile files times in the order of the world's last tile.lst (or of the manifest "
+      "of its sources), so that the game numbers them as before: the mend for a tile saved "
+      "anew in an editor or a world copied without its dates (cp -r). Tile files in neither "
+      "follow, in their present order. Only the files' times change.");
+  AddWorldOptions(*restamp, settings);
+  restamp
+      ->add_option("--sources", settings.sources,
+                   "Take the order from the manifest of these world sources instead of tile.lst")
+      ->type_name("SRC");
+  restamp->callback([&] { throw CLI::RuntimeError(RunRestamp(settings)); });
 }
 
 }  // namespace wander::tools

@@ -1,0 +1,109 @@
+// The tile list of a world, and restamping the tile files in its order.
+#include "tile_list.hpp"
+
+#include <algorithm>
+
+#include "world/tile_catalogue.hpp"
+#include "world_source.hpp"
+#include "world_writer.hpp"
+
+namespace wander::tools {
+
+namespace fs = std::filesystem;
+using runtime::Text;
+using world::CatalogueChannel;
+
+std::optional<std::vector<Text>> ReadTileList(runtime::Machine& machine) {
+  runtime::InputChannels& channels = machine.channels;
+  runtime::RoutineScope scope(runtime::Routine::LoadTileCatalogue);
+  std::vector<Text> names;
+  try {
+    channels.OpenForInput("tile.lst", CatalogueChannel);
+    while (channels.AtEndOfFile(CatalogueChannel) != -1) {
+      names.push_back(channels.ReadField(CatalogueChannel));
+    }
+  } catch (const runtime::RuntimeError&) {
+    channels.CloseChannel(CatalogueChannel);
+    return std::nullopt;
+  }
+  channels.CloseChannel(CatalogueChannel);
+  return names;
+}
+
+std::optional<fs::path> FindHostPath(const fs::path& gameFolder,
+                                     const std::vector<std::string>& parts) {
+  fs::path path = gameFolder;
+  for (const std::string& part : parts) {
+    std::error_code status;
+    std::optional<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, status)) {
+      if (runtime::UpperCase(entry.path().filename().string()) == runtime::UpperCase(part)) {
+        found = entry.path();
+        break;
+      }
+    }
+    if (!found) {
+      return std::nullopt;
+    }
+    path = *found;
+  }
+  return path;
+}
+
+RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {
+  RestampReport report;
+  ToolSession session(location);
+  session.EnterGameFolder();
+  std::vector<Text> order;
+  if (!sources.empty()) {
+    try {
+      for (const SourceTile& tile : ReadWorldSource(sources).tiles) {
+        order.push_back(runtime::UpperCase(tile.name + ".grh"));
+      }
+    } catch (const SourceError& error) {
+      report.error = std::string("the sources cannot be read: ") + error.what();
+      return report;
+    }
+    report.order = (sources / "tiles.manifest").string();
+  } else {
+    std::optional<std::vector<Text>> list = ReadTileList(session.Machine());
+    if (!list) {
+      report.error = "the world holds no tile.lst to take the order from; name the sources "
+                     "with --sources";
+      return report;
+    }
+    order = *list;
+    report.order = "tile.lst";
+  }
+  // The tiles the listing holds now, in its order, for those the order does not name.
+  try {
+    session.LoadCatalogue();
+  } catch (const runtime::RuntimeError&) {
+    // The names are read before "boundary.lst", whatever becomes of that.
+    session.Machine().channels.CloseAll();
+  }
+  const world::GameState& state = session.State();
+  for (int n = 1; n <= std::min(static_cast<int>(state.tileCount), world::MaxTiles); ++n) {
+    const Text& name = *state.tileNames.At(n);
+    if (std::ranges::find(order, name) == order.end()) {
+      order.push_back(name);
+    }
+  }
+  fs::path game = location.GameFolderPath();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    std::optional<fs::path> file = FindHostPath(game, {"TILES", order[i]});
+    if (!file) {
+      report.warnings.push_back("tile " + order[i] + " (number " + std::to_string(i + 1) +
+                                " in " + report.order + ") has no file");
+      continue;
+    }
+    if (!SetModified(*file, TileTime(static_cast<int>(i) + 1))) {
+      report.error = file->string() + ": the host refuses to set its time";
+      return report;
+    }
+    ++report.stamped;
+  }
+  return report;
+}
+
+}  // namespace wander::tools

@@ -1,0 +1,38 @@
+// The tile list "tile.lst" a world holds from its last start, and putting the tile files' times
+// back in its order.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/machine.hpp"
+#include "runtime/text.hpp"
+#include "tool_session.hpp"
+
+namespace wander::tools {
+
+// The names of "tile.lst" in the current folder, read as LoadTileCatalogue reads them; nullopt
+// when there is none or the game could not read it. Leaves the catalogue's channel closed.
+std::optional<std::vector<runtime::Text>> ReadTileList(runtime::Machine& machine);
+
+// The host path of a path of the game folder given in the game's letters ("TILES", "LAVA.GRH"):
+// each part as the host spells it; nullopt when a part is missing.
+std::optional<std::filesystem::path> FindHostPath(const std::filesystem::path& gameFolder,
+                                                  const std::vector<std::string>& parts);
+
+struct RestampReport {
+  std::string error;  // empty when the times were set
+  std::vector<std::string> warnings;
+  int stamped = 0;
+  std::string order;  // what gave the order: "tile.lst" or the manifest's path
+};
+
+// Gives every tile file of the world the time of its place in the order (the world's last
+// "tile.lst", or the manifest of the sources when sources is not empty), so that the game's
+// listing numbers them in that order again. Tile files not in the order follow, in the order the
+// listing gives them now.
+RestampReport Restamp(const WorldLocation& location, const std::filesystem::path& sources);
+
+}  // namespace wander::tools
