@@ -56,7 +56,7 @@ TEST(PreviewFrame, AFailingWorldShowsTheGamesMessageAndCheckWithFileAndLine) {
   ASSERT_TRUE(frame.failed);
   ASSERT_GE(frame.failure.size(), 2u);
   EXPECT_NE(frame.failure[0].find("Input past end of file"), std::string::npos) << frame.failure[0];
-  EXPECT_NE(frame.failure[1].find("maps\\grass.map"), std::string::npos) << frame.failure[1];
+  EXPECT_NE(frame.failure[1].find("maps/grass.map"), std::string::npos) << frame.failure[1];
   int lit = 0;
   for (std::uint8_t pixel : frame.screen.frameBuffer) {
     lit += pixel != 0;
