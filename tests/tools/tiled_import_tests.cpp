@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/game_run.hpp"
+#include "support/process.hpp"
 #include "support/temp_folder.hpp"
 #include "tiled/game_folder.hpp"
 #include "tiled/tiled_project.hpp"
@@ -172,6 +173,44 @@ TEST_F(TiledProject, PortalsKeepTheOrderOfTheirObjectsInTheLayer) {
   ASSERT_GE(woods->portals.size(), 2u);
   EXPECT_EQ(woods->portals[0].destination, "grass");
   EXPECT_EQ(woods->portals[1].destination, "lake");
+}
+
+TEST_F(TiledProject, APortalLandingOnABlockingCellIsRefusedByTheWalkWithItsMapAndObject) {
+  // Given a portal into the cave at row 5, column 5 of grass: the cave is rock there.
+  Edit("maps/grass.tmx", "</objectgroup>",
+       " <object id=\"50\" name=\"cave\" type=\"portal\" x=\"80\" y=\"80\" width=\"16\" "
+       "height=\"16\"><properties><property name=\"destination\" value=\"cave\"/>"
+       "</properties></object>\n </objectgroup>");
+  Findings imported = ImportTiled(project_.Path(), drive_.Path());
+  ASSERT_FALSE(imported.Ok());
+  EXPECT_TRUE(imported.errors[0].starts_with("maps/grass.tmx: portal object 50: a step "))
+      << imported.errors[0];
+  EXPECT_NE(imported.errors[0].find("blocking cell"), std::string::npos) << imported.errors[0];
+  EXPECT_FALSE(fs::exists(drive_.Path() / "gd")) << "a refused world is not written";
+}
+
+TEST(TiledCommands, SourcesExportedAndImportedGiveTheBundledGameFolder) {
+  testing::TempFolder project;
+  testing::TempFolder drive;
+  testing::ProcessResult exported = testing::RunProgram(
+      {WANDER_TOOLS_BINARY, "tiled", "export", WANDER_SOURCE_DIR "/data/world", "-o",
+       project.Path().string()});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.errors;
+  testing::ProcessResult imported = testing::RunProgram(
+      {WANDER_TOOLS_BINARY, "tiled", "import", project.Path().string(), "--drive-c",
+       drive.Path().string()});
+  ASSERT_EQ(imported.exitStatus, 0) << imported.errors;
+  EXPECT_EQ(imported.errors, "");
+  for (const char* file : {"portal.dat", "boundary.lst", "colors.pal", "maps/cave.map",
+                           "tiles/water.grh", "tiles/chars/ashup.grh", "tile.lst"}) {
+    EXPECT_EQ(ReadFile(drive.Path() / "gd" / "wander" / file),
+              ReadFile(testing::BundledDriveC() / "gd" / "wander" / file))
+        << file;
+  }
+  testing::ProcessResult refused = testing::RunProgram(
+      {WANDER_TOOLS_BINARY, "tiled", "import", project.Path().string()});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.errors.find("--drive-c DIR or --game-dir DIR"), std::string::npos);
 }
 
 TEST(TiledExport, RefusesAWorldWhoseMapsHoldTilesTheTileListLacks) {

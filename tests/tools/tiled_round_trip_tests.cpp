@@ -166,7 +166,7 @@ TEST_F(RealTiled, MapsWithEmbeddedTilesetsGiveTheSameGameFiles) {
 TEST_F(RealTiled, AMapEditedAsTiledWritesItImportsAsExpected) {
   // Given grass as Tiled writes it in JSON: the cell at row 1, column 1 becomes a tree (tile
   // 24), the first portal (to the woods, at row -1, column 7) moves to row 0, column 0, and a
-  // portal to the cave is added at row 5, column 5 with the option STAYX+1.
+  // portal back into the meadow is added at row 5, column 5 with the option STAYX+1.
   fs::path json = project_.Path() / "grass.tmj";
   Convert("--export-map", "json", project_.Path() / "maps" / "grass.tmx", json);
   nlohmann::json map = nlohmann::json::parse(ReadFile(json));
@@ -178,10 +178,10 @@ TEST_F(RealTiled, AMapEditedAsTiledWritesItImportsAsExpected) {
   objects[0]["y"] = 0;
   nlohmann::json added = objects[0];
   added["id"] = 99;
-  added["name"] = "cave";
+  added["name"] = "grass";
   added["x"] = 80;
   added["y"] = 80;
-  added["properties"] = {{{"name", "destination"}, {"type", "string"}, {"value", "cave"}},
+  added["properties"] = {{{"name", "destination"}, {"type", "string"}, {"value", "grass"}},
                          {{"name", "option"}, {"type", "string"}, {"value", "STAYX+1"}}};
   objects.push_back(added);
   WriteFile(json, map.dump(1));
@@ -215,7 +215,7 @@ TEST_F(RealTiled, AMapEditedAsTiledWritesItImportsAsExpected) {
   const PortalEntry& last = after.portals.back();
   EXPECT_EQ(last.row, 5);
   EXPECT_EQ(last.col, 5);
-  EXPECT_EQ(last.destination, "cave");
+  EXPECT_EQ(last.destination, "grass");
   EXPECT_EQ(last.option, "STAYX+1");
   // The other maps are as they were.
   EXPECT_EQ(ReadFile(drive.Path() / "gd" / "wander" / "maps" / "woods.map"),

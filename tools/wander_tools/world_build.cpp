@@ -68,14 +68,19 @@ void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildR
 }  // namespace
 
 BuildReport BuildWorld(const BuildRequest& request) {
-  BuildReport report;
   WorldSource world;
   try {
     world = ReadWorldSource(request.sources);
   } catch (const SourceError& error) {
+    BuildReport report;
     report.errors.emplace_back(error.what());
     return report;
   }
+  return BuildWorldSource(world, request);
+}
+
+BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& request) {
+  BuildReport report;
   report.warnings = world.warnings;
   GameFiles files = MakeGameFiles(world);
   try {

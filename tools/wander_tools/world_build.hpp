@@ -10,6 +10,8 @@
 
 namespace wander::tools {
 
+struct WorldSource;
+
 struct BuildRequest {
   std::filesystem::path sources;
   WorldLocation output;              // the drive C or the game folder to write
@@ -29,5 +31,8 @@ struct BuildReport {
 
 // Builds the world of the sources into the output. Nothing is written when there are errors.
 BuildReport BuildWorld(const BuildRequest& request);
+// The same for a world already read, from sources or another editor's files (request.sources
+// is not read).
+BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& request);
 
 }  // namespace wander::tools

@@ -131,8 +131,8 @@ SourcePicture ReadTextPicture(const fs::path& file, const std::map<char, int>& l
   return picture;
 }
 
-// A PNG picture of 16 x 16 pixels: an indexed PNG keeps its indices; any other is mapped to
-// the palette, a fully transparent pixel showing the tile below.
+}  // namespace
+
 SourcePicture ReadPngPicture(const fs::path& file, const Palette& palette,
                              std::vector<std::string>& warnings) {
   SourcePicture picture;
@@ -162,6 +162,8 @@ SourcePicture ReadPngPicture(const fs::path& file, const Palette& palette,
   }
   return picture;
 }
+
+namespace {
 
 // The picture of a tile or sprite: folder/name.txt or folder/name.png, exactly one of them.
 SourcePicture ReadPicture(const fs::path& folder, const std::string& name,

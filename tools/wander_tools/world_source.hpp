@@ -69,6 +69,12 @@ struct WorldSource {
 // The hero sprite files, by facing up, right, down, left.
 inline const std::array<std::string, 4> SpriteNames = {"ashup", "ashrt", "ashdn", "ashlt"};
 
+// A PNG picture of 16 x 16 pixels: an indexed PNG keeps its indices; any other is mapped to
+// the palette (a warning per colour not in it), a fully transparent pixel -1, showing the tile
+// below. Throws SourceError for a file that is no PNG or not 16 x 16.
+SourcePicture ReadPngPicture(const std::filesystem::path& file, const Palette& palette,
+                             std::vector<std::string>& warnings);
+
 // Reads and checks every source file of the folder. Throws SourceError at the first fault.
 WorldSource ReadWorldSource(const std::filesystem::path& folder);
 

@@ -1,9 +1,6 @@
 // The game folder side of the Tiled round trip.
 #include "game_folder.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -115,9 +112,13 @@ void ReadMap(ToolSession& session, const std::string& name, WorldEntries& world,
 
 }  // namespace
 
-fs::path HostFile(const fs::path& driveC, const fs::path& inGameFolder) {
-  fs::path at = driveC;
-  fs::path wanted = fs::path("gd") / "wander" / inGameFolder;
+fs::path HostFile(const WorldLocation& location, const fs::path& inGameFolder) {
+  fs::path at = location.gameFolder;
+  fs::path wanted = inGameFolder;
+  if (at.empty()) {
+    at = location.driveC;
+    wanted = fs::path("gd") / "wander" / inGameFolder;
+  }
   for (const fs::path& part : wanted) {
     std::error_code status;
     fs::path found;
@@ -135,9 +136,9 @@ fs::path HostFile(const fs::path& driveC, const fs::path& inGameFolder) {
   return at;
 }
 
-Findings ReadGameFolder(const fs::path& driveC, WorldEntries& world) {
+Findings ReadGameFolder(const WorldLocation& location, WorldEntries& world) {
   Findings findings;
-  ToolSession session(driveC);
+  ToolSession session(location);
   try {
     session.StartUp();
   } catch (const runtime::RuntimeError& failure) {
@@ -158,38 +159,6 @@ Findings ReadGameFolder(const fs::path& driveC, WorldEntries& world) {
   return findings;
 }
 
-std::string BoundaryListBytes(const WorldEntries& world) {
-  std::string bytes;
-  for (const TileEntry& tile : world.tiles) {
-    bytes += tile.blocking ? "1\r\n" : "0\r\n";
-  }
-  return bytes;
-}
-
-std::string MapFileBytes(const MapEntry& map) {
-  std::string bytes;
-  for (int tile : map.tiles) {
-    bytes += std::to_string(tile) + "\r\n";
-  }
-  return bytes;
-}
-
-std::string PortalFileBytes(const WorldEntries& world) {
-  const std::string crlf = "\r\n";
-  std::string bytes = "Portal table of the world Wander. Each map has a section: its name after" +
-                      crlf + "two slashes, then row, column, destination and option of every" +
-                      crlf + "portal, one per line, up to a line of two backslashes." + crlf;
-  for (const MapEntry& map : world.maps) {
-    bytes += crlf + "Portals of the map " + map.name + crlf + "//" + map.name + crlf;
-    for (const PortalEntry& portal : map.portals) {
-      bytes += std::to_string(portal.row) + crlf + std::to_string(portal.col) + crlf +
-               portal.destination + crlf + portal.option + crlf;
-    }
-    bytes += "\\\\" + crlf;
-  }
-  return bytes;
-}
-
 bool WriteWhole(const fs::path& file, std::string_view bytes) {
   std::error_code status;
   if (file.has_parent_path()) {
@@ -207,12 +176,6 @@ bool WriteWhole(const fs::path& file, std::string_view bytes) {
   }
   fs::rename(scratch, file, status);
   return !status;
-}
-
-bool StampTime(const fs::path& file, long seconds) {
-  constexpr long Year2000 = 946684800;
-  struct timespec times[2] = {{Year2000 + seconds, 0}, {Year2000 + seconds, 0}};
-  return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
 }  // namespace wander::tools::tiled

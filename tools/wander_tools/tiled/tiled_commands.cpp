@@ -1,26 +1,21 @@
 // The subcommands "tiled export" and "tiled import" of wander-tools.
 #include "tiled_commands.hpp"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <set>
 
+#include "cli_shared.hpp"
 #include "tiled_project.hpp"
+#include "world_build.hpp"
 
 namespace wander::tools::tiled {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int Failed = 1;
-constexpr int OptionProblem = 2;
-
-struct TiledSettings {
-  std::string input;
-  std::string output;
-  std::string driveC;
-};
 
 // Warnings first, each once (maps that embed the same tileset repeat its warnings), then errors.
 int Report(const Findings& findings) {
@@ -36,87 +31,128 @@ int Report(const Findings& findings) {
   return findings.Ok() ? 0 : Failed;
 }
 
-bool IsFolder(const std::string& path, const char* what) {
-  std::error_code status;
-  if (fs::is_directory(path, status)) {
-    return true;
+// A folder of its own below the host's temporary folder, removed with it.
+class Scratch {
+ public:
+  Scratch() {
+    static int count = 0;
+    path_ = fs::temp_directory_path() /
+            ("wander-tiled-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    fs::create_directories(path_, ignored);
   }
-  std::cerr << "wander-tools: " << what << " \"" << path << "\" does not exist or is no folder\n";
-  return false;
-}
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path& Path() const { return path_; }
 
-int RunExport(const TiledSettings& settings) {
-  if (!IsFolder(settings.input, "the drive C folder")) {
-    return OptionProblem;
+ private:
+  fs::path path_;
+};
+
+int RunExport(const Settings& settings) {
+  Scratch scratch;
+  std::optional<WorldLocation> location;
+  if (!settings.sources.empty()) {
+    // Sources are built first, as "build" builds them, into a folder of the export's own.
+    BuildRequest request;
+    request.sources = settings.sources;
+    request.output = WorldLocation::GameFolder(scratch.Path());
+    BuildReport built = BuildWorld(request);
+    Findings findings;
+    findings.warnings = built.warnings;
+    findings.errors = built.errors;
+    if (!findings.Ok()) {
+      return Report(findings);
+    }
+    location = request.output;
+  } else {
+    location = Locate(settings);
+    if (!location) {
+      return OptionProblem;
+    }
   }
-  Findings findings = ExportTiled(settings.input, settings.output);
+  Findings findings = ExportTiled(*location, settings.output);
   int status = Report(findings);
   if (status == 0) {
     std::cout << "wrote the Tiled project " << settings.output << ": open "
-              << (fs::path(settings.output) / "maps").string() << "/grass.tmx in Tiled\n";
+              << (fs::path(settings.output) / "maps" / "grass.tmx").string() << " in Tiled\n";
   }
   return status;
 }
 
-int RunImport(const TiledSettings& settings) {
-  if (!IsFolder(settings.input, "the Tiled project folder")) {
+int RunImport(const Settings& settings) {
+  std::error_code status;
+  if (!fs::is_directory(settings.input, status)) {
+    std::cerr << "wander-tools: the Tiled project \"" << settings.input
+              << "\" does not exist or is no folder\n";
     return OptionProblem;
   }
-  Findings findings = ImportTiled(settings.input, settings.driveC);
-  int status = Report(findings);
-  if (status == 0) {
-    std::cout << "wrote the game folder " << (fs::path(settings.driveC) / "gd" / "wander").string()
-              << "\n";
+  if (settings.driveC.empty() == settings.gameDir.empty()) {
+    std::cerr << "wander-tools: name where to write the world: --drive-c DIR or --game-dir DIR\n";
+    return OptionProblem;
   }
-  return status;
+  WorldLocation output = settings.gameDir.empty() ? WorldLocation(settings.driveC)
+                                                  : WorldLocation::GameFolder(settings.gameDir);
+  int result = Report(ImportTiled(settings.input, output));
+  if (result == 0) {
+    std::cout << "built " << output.GameFolderPath().string() << " from the Tiled project "
+              << settings.input << "\n";
+  }
+  return result;
 }
 
 }  // namespace
 
 void AddTiledCommands(CLI::App& app) {
-  static TiledSettings settings;
-  CLI::App* tiled = app.add_subcommand(
-      "tiled",
+  static Settings settings;
+  CLI::App* tiled = AddCommand(
+      app, "tiled",
       "Draw maps in the map editor Tiled: export a world as a Tiled project (a map file per map "
       "with its portals as objects, one tileset with a picture and a blocking flag per tile) and "
       "import it back.");
   tiled->require_subcommand(1);
-  tiled->get_formatter()->column_width(30);
 
-  CLI::App* exportCommand = tiled->add_subcommand(
-      "export",
-      "Write the world as a Tiled project: maps/NAME.tmx per map (20 x 12 cells of 16 x 16, one "
+  CLI::App* exportCommand = AddCommand(
+      *tiled, "export",
+      "Write a world as a Tiled project: maps/NAME.tmx per map (20 x 12 cells of 16 x 16, one "
       "CSV tile layer whose tile ids are the game's tile numbers, the portals as 16 x 16 objects "
       "of type portal on the layer \"portals\" with the properties destination and option, in "
       "the order the game scans them), tiles.tsx (a picture per tile in tiles/NAME.png, indexed "
       "with the world's palette, and the property blocking, in tile-number order), the hero's "
-      "pictures in sprites/ and the palette colors.pal.");
-  exportCommand->get_formatter()->column_width(30);
-  exportCommand
-      ->add_option("DRIVE_C", settings.input,
-                   "Host folder that serves as drive C; the world is its gd/wander")
-      ->required();
+      "pictures in sprites/ and the palette colors.pal. The world: world sources SRC (built "
+      "first, as build does), else the game folder of --drive-c or --game-dir, else the bundled "
+      "world.");
+  exportCommand->add_option("SRC", settings.sources, "A folder of world sources")
+      ->check(CLI::ExistingDirectory);
+  AddWorldOptions(*exportCommand, settings);
   exportCommand->add_option("-o,--output", settings.output, "The project folder to write")
       ->required()
       ->type_name("DIR");
   exportCommand->callback([&] { throw CLI::RuntimeError(RunExport(settings)); });
 
-  CLI::App* importCommand = tiled->add_subcommand(
-      "import",
+  CLI::App* importCommand = AddCommand(
+      *tiled, "import",
       "Read a Tiled project as export writes it (maps as .tmx or .tmj/.json, the tileset as .tsx "
-      "or .tsj, or embedded in the maps) and write the game folder. Portals are taken in the "
-      "order their objects stand in their layer. Refused, each with its file and object or "
-      "cell: a cell with no tile or a tile the tileset lacks, a flipped or rotated tile, a "
-      "portal without a destination, an object not on a cell, a map of another size or tile "
-      "size, a second tile layer or tileset. Properties, objects and layers that mean nothing "
-      "to the game are left out with a warning that names them.");
-  importCommand->get_formatter()->column_width(30);
+      "or .tsj, or embedded in the maps) and build the game folder from it as build does: the "
+      "world walked with the game's own rules first, then every file written whole. Portals are "
+      "taken in the order their objects stand in their layer. Refused, each with its file and "
+      "object or cell: a cell with no tile or a tile the tileset lacks, a flipped or rotated "
+      "tile, a portal without a destination, an object not on a cell, a map of another size or "
+      "tile size, a second tile layer or tileset. Properties, objects and layers that mean "
+      "nothing to the game are left out with a warning that names them.");
   importCommand->add_option("DIR", settings.input, "The Tiled project folder")->required();
   importCommand
       ->add_option("--drive-c", settings.driveC,
-                   "Host folder that serves as drive C: the game folder gd/wander is written "
-                   "there (made if missing; its old tiles and maps are replaced)")
-      ->required()
+                   "The drive C folder to write; the world goes into its gd/wander")
+      ->type_name("DIR");
+  importCommand
+      ->add_option("--game-dir", settings.gameDir,
+                   "Write into this game folder itself instead of a drive C")
       ->type_name("DIR");
   importCommand->callback([&] { throw CLI::RuntimeError(RunImport(settings)); });
 }

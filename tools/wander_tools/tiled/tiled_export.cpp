@@ -122,9 +122,9 @@ std::string MapBytes(const MapEntry& map) {
 }
 
 // A picture of the game folder as an indexed PNG with the world's palette, written whole.
-void ExportPicture(const fs::path& driveC, const fs::path& grh, const fs::path& png,
+void ExportPicture(const WorldLocation& location, const fs::path& grh, const fs::path& png,
                    const Palette& palette, Findings& findings) {
-  fs::path host = HostFile(driveC, grh);
+  fs::path host = HostFile(location, grh);
   if (host.empty()) {
     findings.errors.push_back(grh.string() + ": missing");
     return;
@@ -156,23 +156,23 @@ void Write(const fs::path& file, const std::string& bytes, Findings& findings) {
 
 }  // namespace
 
-Findings ExportTiled(const fs::path& driveC, const fs::path& project) {
+Findings ExportTiled(const WorldLocation& location, const fs::path& project) {
   WorldEntries world;
-  Findings findings = ReadGameFolder(driveC, world);
+  Findings findings = ReadGameFolder(location, world);
   if (!findings.Ok()) {
     return findings;
   }
-  Palette palette = WorldPalette(driveC);
+  Palette palette = WorldPalette(location);
   for (const TileEntry& tile : world.tiles) {
-    ExportPicture(driveC, fs::path("tiles") / (tile.name + ".grh"),
+    ExportPicture(location, fs::path("tiles") / (tile.name + ".grh"),
                   project / "tiles" / (tile.name + ".png"), palette, findings);
   }
   for (const std::string& sprite : world.sprites) {
-    ExportPicture(driveC, fs::path("tiles") / "chars" / (sprite + ".grh"),
+    ExportPicture(location, fs::path("tiles") / "chars" / (sprite + ".grh"),
                   project / "sprites" / (sprite + ".png"), palette, findings);
   }
   std::error_code status;
-  fs::path colours = HostFile(driveC, "colors.pal");
+  fs::path colours = HostFile(location, "colors.pal");
   fs::path scratch = project / "colors.pal.part";
   fs::copy_file(colours, scratch, fs::copy_options::overwrite_existing, status);
   if (!status) {

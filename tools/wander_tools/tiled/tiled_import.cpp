@@ -1,12 +1,14 @@
 // A Tiled project judged as the game needs it, and written as a game folder.
 #include <algorithm>
-#include <deque>
+#include <cctype>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <set>
 
 #include "converters.hpp"
-#include "game_folder.hpp"
+#include "world_build.hpp"
+#include "world_source.hpp"
 #include "tiled_files.hpp"
 #include "tiled_project.hpp"
 
@@ -341,6 +343,7 @@ void ProjectReader::ReadObjects(const TiledMap& map, const TiledLayer& layer, Ma
     portal.row = row;
     portal.col = col;
     portal.destination = destination->value;
+    portal.objectId = object.id;
     if (const TiledProperty* option = FindProperty(object.properties, "option")) {
       portal.option = option->value;
     }
@@ -408,6 +411,7 @@ void ProjectReader::Read(WorldEntries& world) {
     }
     MapEntry entry;
     entry.name = name;
+    entry.file = file;
     const TiledLayer* tileLayer = nullptr;
     for (const TiledLayer& layer : map->layers) {
       switch (layer.kind) {
@@ -453,41 +457,6 @@ void ProjectReader::Read(WorldEntries& world) {
   }
 }
 
-void WritePicture(const fs::path& png, const fs::path& grh, const Palette& palette, long seconds,
-                  Findings& findings) {
-  fs::path scratch = grh;
-  scratch += ".part";
-  Conversion conversion = PngToGrh(png, scratch, palette);
-  findings.warnings.insert(findings.warnings.end(), conversion.warnings.begin(),
-                           conversion.warnings.end());
-  std::error_code status;
-  if (!conversion.ok) {
-    findings.errors.push_back(conversion.error);
-    fs::remove(scratch, status);
-    return;
-  }
-  if (!StampTime(scratch, seconds)) {
-    findings.errors.push_back(grh.string() + ": cannot set its time");
-  }
-  fs::rename(scratch, grh, status);
-  if (status) {
-    findings.errors.push_back(grh.string() + ": cannot be written: " + status.message());
-  }
-}
-
-// Removes the files of one extension that this import did not write, so that no stale tile
-// shifts the numbers.
-void RemoveStale(const fs::path& folder, const std::string& extension,
-                 const std::set<std::string>& written) {
-  std::error_code status;
-  for (const auto& item : fs::directory_iterator(folder, status)) {
-    std::string name = Lower(item.path().filename().string());
-    if (item.is_regular_file() && name.ends_with(extension) && !written.contains(name)) {
-      fs::remove(item.path(), status);
-    }
-  }
-}
-
 }  // namespace
 
 Findings ReadTiledProject(const fs::path& project, WorldEntries& world) {
@@ -497,11 +466,11 @@ Findings ReadTiledProject(const fs::path& project, WorldEntries& world) {
   return findings;
 }
 
-Findings ImportTiled(const fs::path& project, const fs::path& driveC) {
+Findings ImportTiled(const fs::path& project, const WorldLocation& output) {
   Findings findings;
-  WorldEntries world;
+  WorldEntries entries;
   ProjectReader reader(project, findings);
-  reader.Read(world);
+  reader.Read(entries);
   std::vector<fs::path> sprites;
   std::error_code status;
   for (const auto& item : fs::directory_iterator(project / "sprites", status)) {
@@ -517,59 +486,90 @@ Findings ImportTiled(const fs::path& project, const fs::path& driveC) {
   if (!findings.Ok()) {
     return findings;
   }
-  const fs::path folder = driveC / "gd" / "wander";
-  for (const char* part : {"maps", "tiles/chars"}) {
-    fs::create_directories(folder / part, status);
-    if (status) {
-      findings.errors.push_back((folder / part).string() + ": cannot be made: " +
-                                status.message());
-      return findings;
-    }
-  }
-  fs::copy_file(project / "colors.pal", folder / "colors.pal.part",
-                fs::copy_options::overwrite_existing, status);
-  if (!status) {
-    fs::rename(folder / "colors.pal.part", folder / "colors.pal", status);
-  }
-  if (status) {
-    findings.errors.push_back((folder / "colors.pal").string() + ": cannot be written");
-    return findings;
-  }
-  Palette palette{};
+
+  WorldSource world;
+  world.folder = project;
   try {
-    palette = WorldPalette(driveC);
-  } catch (const runtime::RuntimeError&) {
-    findings.errors.push_back("colors.pal: the game cannot read it; wander-tools check names "
-                              "the line");
+    // The project folder holds colors.pal as a game folder does: the game's loader reads it.
+    world.palette = WorldPalette(WorldLocation::GameFolder(project));
+  } catch (const runtime::RuntimeError& failure) {
+    findings.errors.push_back("colors.pal: the game cannot read it: " + ReportLine(failure) +
+                              "; wander-tools check names the line");
     return findings;
   }
-  std::set<std::string> tileFiles;
-  for (std::size_t n = 0; n < world.tiles.size(); ++n) {
-    const std::string file = world.tiles[n].name + ".grh";
-    tileFiles.insert(file);
-    WritePicture(reader.pictures[n], folder / "tiles" / file, palette,
-                 SecondsPerTile * static_cast<long>(n), findings);
+  auto picture = [&](const std::string& name, const fs::path& png) {
+    try {
+      SourcePicture read = ReadPngPicture(png, world.palette, world.warnings);
+      read.name = name;
+      read.resolved = true;
+      if (std::ranges::find(read.pixels, -1) != read.pixels.end()) {
+        findings.errors.push_back(Shown(png, project) +
+                                  ": transparent pixels; the game draws pictures whole, so "
+                                  "paint the ground under an object into its picture");
+      }
+      world.pictures[name] = read;
+    } catch (const SourceError& error) {
+      findings.errors.push_back(error.what());
+    }
+  };
+  for (std::size_t n = 0; n < entries.tiles.size(); ++n) {
+    const TileEntry& tile = entries.tiles[n];
+    world.tiles.push_back({tile.name, tile.blocking ? 1 : 0});
+    world.tileNumbers[tile.name] = static_cast<int>(n) + 1;
+    picture(tile.name, reader.pictures[n]);
   }
-  RemoveStale(folder / "tiles", ".grh", tileFiles);
-  std::set<std::string> spriteFiles;
   for (const fs::path& sprite : sprites) {
-    std::string file = Lower(sprite.stem().string()) + ".grh";
-    spriteFiles.insert(file);
-    WritePicture(sprite, folder / "tiles" / "chars" / file, palette, 0, findings);
+    std::string name = Lower(sprite.stem().string());
+    world.sprites.push_back(name);
+    picture(name, sprite);
   }
-  RemoveStale(folder / "tiles" / "chars", ".grh", spriteFiles);
-  std::set<std::string> mapFiles;
-  for (const MapEntry& map : world.maps) {
-    mapFiles.insert(map.name + ".map");
-    if (!WriteWhole(folder / "maps" / (map.name + ".map"), MapFileBytes(map))) {
-      findings.errors.push_back((folder / "maps" / (map.name + ".map")).string() +
-                                ": cannot be written");
+  // The build names a portal by its line in the sources; here each gets a number of its own,
+  // told back as its map and object.
+  std::vector<std::pair<std::string, std::string>> portalNames;
+  for (const MapEntry& map : entries.maps) {
+    SourceMap& source = world.maps[map.name];
+    source.name = map.name;
+    source.file = map.file;
+    source.tiles = map.tiles;
+    source.hasSection = true;
+    for (const PortalEntry& portal : map.portals) {
+      int number = static_cast<int>(portalNames.size()) + 1;
+      portalNames.emplace_back((project / "portals.txt").string() + ":" + std::to_string(number),
+                               Shown(map.file, project) + ": portal object " +
+                                   std::to_string(portal.objectId));
+      source.portals.push_back({portal.row, portal.col, portal.destination, portal.option, number});
     }
   }
-  RemoveStale(folder / "maps", ".map", mapFiles);
-  if (!WriteWhole(folder / "boundary.lst", BoundaryListBytes(world)) ||
-      !WriteWhole(folder / "portal.dat", PortalFileBytes(world))) {
-    findings.errors.push_back(folder.string() + ": cannot write boundary.lst or portal.dat");
+  auto named = [&](std::string text) {
+    // The longest first, so that ":12" is not taken for ":1".
+    for (auto it = portalNames.rbegin(); it != portalNames.rend(); ++it) {
+      for (std::size_t at = text.find(it->first); at != std::string::npos;
+           at = text.find(it->first, at + it->second.size())) {
+        std::size_t end = at + it->first.size();
+        if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+          continue;
+        }
+        text.replace(at, it->first.size(), it->second);
+      }
+    }
+    std::string mapsFolder = project.string() + "/";
+    for (std::size_t at = text.find(mapsFolder); at != std::string::npos;
+         at = text.find(mapsFolder)) {
+      text.erase(at, mapsFolder.size());
+    }
+    return text;
+  };
+  if (!findings.Ok()) {
+    return findings;
+  }
+  BuildRequest request;
+  request.output = output;
+  BuildReport report = BuildWorldSource(world, request);
+  for (const std::string& warning : report.warnings) {
+    findings.warnings.push_back(named(warning));
+  }
+  for (const std::string& error : report.errors) {
+    findings.errors.push_back(named(error));
   }
   return findings;
 }

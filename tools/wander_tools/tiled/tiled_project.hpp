@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tiled_world.hpp"
+#include "tool_session.hpp"
 
 namespace wander::tools::tiled {
 
@@ -13,16 +14,18 @@ constexpr const char* TilesetFileName = "tiles.tsx";
 constexpr const char* PortalLayerName = "portals";
 constexpr const char* PortalType = "portal";
 
-// Writes the world of the drive C folder (its gd/wander) into the project folder, which is made
-// if missing; files of the same names are replaced, each written whole.
-Findings ExportTiled(const std::filesystem::path& driveC, const std::filesystem::path& project);
+// Writes the world into the project folder, which is made if missing; files of the same names
+// are replaced, each written whole.
+Findings ExportTiled(const WorldLocation& location, const std::filesystem::path& project);
 
 // Reads a Tiled project (maps in either of Tiled's formats) and judges it as the game needs it.
 // On success world holds the entries; nothing is written.
 Findings ReadTiledProject(const std::filesystem::path& project, WorldEntries& world);
 
-// Reads the project and writes the game folder gd/wander below driveC: the palette, the tiles
-// with their times in number order, the sprites, "boundary.lst", the maps and "portal.dat".
-Findings ImportTiled(const std::filesystem::path& project, const std::filesystem::path& driveC);
+// Reads the project and builds the world from it as "wander-tools build" builds sources: every
+// game file made, the world walked with the game's own rules (a portal landing on a blocking
+// cell, a map no walk reaches are refused), and only then the game folder written whole, the
+// tiles stamped in number order.
+Findings ImportTiled(const std::filesystem::path& project, const WorldLocation& output);
 
 }  // namespace wander::tools::tiled

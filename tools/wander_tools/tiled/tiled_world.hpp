@@ -16,10 +16,12 @@ struct PortalEntry {
   int col = 0;  // -1..20
   std::string destination;
   std::string option;
+  int objectId = 0;  // the Tiled object it came from; 0 when it did not
 };
 
 struct MapEntry {
   std::string name;  // the map's name as portals give it, as "grass"
+  std::filesystem::path file;  // the Tiled map it came from; empty when it did not
   std::array<int, world::MapCellCount> tiles{};  // tile numbers, row by row from the top left
   std::vector<PortalEntry> portals;              // in the order the game scans them
 };
