@@ -1,6 +1,7 @@
 // The preview window of wander-tools on a virtual X server: it shows what render draws, a file
-// rewritten shows within a second with no key pressed, a broken map shows the failure and the
-// map comes back when it is mended, and it costs no CPU while nothing changes.
+// rewritten (a tile, or a map of world sources) shows within a second with no key pressed, a
+// broken map shows the failure and the map comes back when it is mended, and it costs no CPU
+// while nothing changes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -73,14 +74,24 @@ class Preview : public ::testing::Test {
     game_ = drive_.Path() / "gd" / "wander";
   }
 
-  void Start(const std::string& map) {
+  void Start(const std::string& map) { StartOn(drive_.Path(), map); }
+
+  void StartOn(const fs::path& world, const std::string& map) {
     program_ = std::make_unique<WindowedProgram>(
-        std::vector<std::string>{WANDER_TOOLS_BINARY, "preview", drive_.Path().string(), map,
-                                 "--scale", "2"},
+        std::vector<std::string>{WANDER_TOOLS_BINARY, "preview", world.string(), map, "--scale",
+                                 "2"},
         folder_.Path());
     auto found = display_.WaitForWindow("Wander preview.*", WindowSeconds);
     ASSERT_TRUE(found) << "no window appeared; the preview said: " << program_->Errors();
     window_ = *found;
+  }
+
+  // What "wander-tools render" draws for the map of the world that build makes of the sources.
+  RgbPicture RenderSources(const fs::path& sources, const std::string& map) {
+    ProcessResult built = RunProgram({WANDER_TOOLS_BINARY, "build", sources.string(), "-o",
+                                      drive_.Path().string()});
+    EXPECT_EQ(built.exitStatus, 0) << built.errors;
+    return Render(map);
   }
 
   // What "wander-tools render" draws for the map of the drive as it stands.
@@ -170,6 +181,43 @@ TEST_F(Preview, ABrokenMapShowsTheFailureAndTheMendedMapComesBack) {
 
   Rewrite(game_ / "maps" / "grass.map", map);
   EXPECT_TRUE(WaitForPicture(grass, 5)) << "the mended map did not come back";
+}
+
+TEST_F(Preview, SourcesAreBuiltAgainOnEveryChangeAndABuildErrorShowsUntilMended) {
+  TempFolder sources;
+  fs::copy(WANDER_SOURCE_DIR "/data/world", sources.Path(), fs::copy_options::recursive);
+  StartOn(sources.Path(), "grass");
+  RgbPicture grass = RenderSources(sources.Path(), "grass");
+  ASSERT_TRUE(WaitForPicture(grass, WindowSeconds)) << Differences(*Screen(), grass);
+
+  // A bush in the grid of grass, at row 3, column 4 (a meadow cell).
+  fs::path map = sources.Path() / "maps" / "grass.txt";
+  std::string text = ReadFile(map);
+  std::size_t grid = text.find("\nT........=...eeeee.T");
+  ASSERT_NE(grid, std::string::npos);
+  std::string edited = text;
+  edited[grid + 1 + 4] = 'B';
+  Rewrite(map, edited);
+  RgbPicture bush = RenderSources(sources.Path(), "grass");
+  ASSERT_FALSE(Differences(bush, grass).empty());
+  auto seconds = WaitForPicture(bush, 5);
+  ASSERT_TRUE(seconds) << Differences(*Screen(), bush);
+  EXPECT_LT(*seconds, 1.0);
+  std::cout << "edited source shown after " << *seconds << " s\n";
+
+  // A character the legend lacks: the build's error, then the map again once mended.
+  edited[grid + 1 + 4] = '\x7f';
+  Rewrite(map, edited);
+  auto black = [](const RgbPicture& screen) {
+    int dark = 0;
+    for (std::size_t k = 0; k + 2 < screen.rgb.size(); k += 3) {
+      dark += screen.rgb[k] == 0 && screen.rgb[k + 1] == 0 && screen.rgb[k + 2] == 0;
+    }
+    return dark > screen.width * screen.height * 8 / 10;
+  };
+  EXPECT_TRUE(WaitFor(black, 5)) << "no failure shown";
+  Rewrite(map, text);
+  EXPECT_TRUE(WaitForPicture(grass, 5)) << "the mended sources did not come back";
 }
 
 TEST_F(Preview, CostsNoCpuWhileNothingChanges) {

@@ -9,20 +9,24 @@ namespace wander::tools::preview {
 
 void AddPreviewCommand(CLI::App& app) {
   static PreviewSettings settings;
-  static std::string driveC;
+  static std::string folder;
   CLI::App* command = app.add_subcommand(
       "preview",
       "Show a map in a window exactly as the game draws it, and draw it again the moment a "
-      "file of the world changes (a map, a tile, colors.pal, portal.dat, boundary.lst), with "
+      "file of the world changes (a map, a tile, colors.pal, portal.dat, boundary.lst, or any "
+      "source of world sources, which are built again in memory as build builds them), with "
       "no key pressed and no CPU used while nothing changes. A world that fails shows the "
-      "failure instead: the game's message and the problems check finds, with file and line; "
+      "failure instead: the game's message and the problems check finds, with file and line (for "
+      "sources, the build's errors); "
       "mend the file and the map comes back. Keys: Right/Left or Page Down/Page Up the next or "
       "previous map, Up/Down the hour, O or Tab an overlay of blocking cells (red) and portals "
       "(yellow, with their destinations; those just off the grid as bars on its edge), F11 "
       "full screen, Esc or Q to end.");
   command->get_formatter()->column_width(30);
-  command->add_option("DRIVE_C", driveC, "Host folder that serves as drive C; the world is its "
-                                         "gd/wander")
+  command
+      ->add_option("DIR", folder,
+                   "World sources (a folder with tiles.manifest, built afresh after every "
+                   "change), a drive C folder (the world is its gd/wander) or a game folder")
       ->required()
       ->check(CLI::ExistingDirectory);
   command->add_option("MAP", settings.map, "The map to show first (default grass)");
@@ -35,7 +39,7 @@ void AddPreviewCommand(CLI::App& app) {
       ->type_name("N")
       ->check(CLI::Range(1, 16));
   command->callback([&] {
-    settings.driveC = driveC;
+    settings.folder = folder;
     throw CLI::RuntimeError(RunPreview(settings));
   });
 }

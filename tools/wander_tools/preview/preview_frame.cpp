@@ -170,9 +170,12 @@ std::vector<std::string> Wrapped(const std::string& text) {
   return lines;
 }
 
-// The failure on a screen of its own: the report in white, check's problems in light red.
-void DrawFailure(PreviewFrame& frame, const std::string& mapName) {
-  frame.screen = {};
+}  // namespace
+
+PreviewFrame FailureFrame(const std::string& heading, std::vector<std::string> lines) {
+  PreviewFrame frame;
+  frame.failed = true;
+  frame.failure = std::move(lines);
   auto colour = [&](std::uint8_t attribute, int r, int g, int b) {
     frame.screen.dacRegisters[attribute * 3u] = static_cast<std::uint8_t>(r);
     frame.screen.dacRegisters[attribute * 3u + 1] = static_cast<std::uint8_t>(g);
@@ -190,18 +193,18 @@ void DrawFailure(PreviewFrame& frame, const std::string& mapName) {
       y += graphics::GlyphSize + 1;
     }
   };
-  line("The game stops at the map " + mapName + ":", 7);
+  line(heading, 7);
   for (std::size_t k = 0; k < frame.failure.size(); ++k) {
     line(frame.failure[k], k == 0 ? 15 : 12);
     y += 3;
   }
   DrawText(frame.screen, 0, platform::ScreenHeight - 10, "Shown again when a file changes.", 7);
+  return frame;
 }
 
-}  // namespace
 
-std::vector<std::string> WorldMaps(const fs::path& driveC) {
-  ToolSession session(driveC);
+std::vector<std::string> WorldMaps(const WorldLocation& location) {
+  ToolSession session(location);
   std::vector<std::string> names;
   auto entries = session.Platform().DriveC().ListFolder({"GD", "WANDER", "MAPS"});
   if (!entries) {
@@ -219,13 +222,13 @@ std::vector<std::string> WorldMaps(const fs::path& driveC) {
   return names;
 }
 
-PreviewFrame ComposeFrame(const fs::path& driveC, const PreviewView& view) {
+PreviewFrame ComposeFrame(const WorldLocation& location, const PreviewView& view) {
   PreviewFrame frame;
   try {
     // The steps of "render": start-up with the clock at the hour, then LoadMap. The game reads
     // the map's portals right after drawing it, so a world whose portals fail fails here too;
     // their cells and the blocking flags are what the overlay shows.
-    ToolSession session(driveC, view.hour);
+    ToolSession session(location, view.hour);
     session.StartUp();
     runtime::RoutineScope scope(runtime::Routine::GameMain);
     runtime::Text name = view.map;
@@ -237,10 +240,9 @@ PreviewFrame ComposeFrame(const fs::path& driveC, const PreviewView& view) {
     }
     return frame;
   } catch (const runtime::RuntimeError& failure) {
-    frame.failed = true;
     frame.failure.push_back(ReportLine(failure));
   }
-  CheckResult check = CheckWorld(driveC);
+  CheckResult check = CheckWorld(location);
   for (const Diagnostic& diagnostic : check.diagnostics) {
     if (diagnostic.severity != Severity::Error || frame.failure.size() > 6) {
       continue;
@@ -254,8 +256,7 @@ PreviewFrame ComposeFrame(const fs::path& driveC, const PreviewView& view) {
     }
     frame.failure.push_back((place.empty() ? "" : place + ": ") + diagnostic.message);
   }
-  DrawFailure(frame, view.map);
-  return frame;
+  return FailureFrame("The game stops at the map " + view.map + ":", frame.failure);
 }
 
 }  // namespace wander::tools::preview

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "tool_session.hpp"
 
 namespace wander::tools::preview {
 
@@ -23,13 +24,16 @@ struct PreviewFrame {
   std::vector<std::string> failure;
 };
 
-// The screen for the view of the world on the drive C folder: what "wander-tools render" draws
+// The screen for the view of the world: what "wander-tools render" draws
 // for the map and hour, with the overlay on top when asked for (blocking cells framed in red,
 // portals in yellow with their destinations, those just off the grid as bars on its edge); or
 // the failure where the game would stop at start-up, at this map or at its portals.
-PreviewFrame ComposeFrame(const std::filesystem::path& driveC, const PreviewView& view);
+PreviewFrame ComposeFrame(const WorldLocation& location, const PreviewView& view);
+
+// A failure screen: the heading in grey, the first line in white, the others in light red.
+PreviewFrame FailureFrame(const std::string& heading, std::vector<std::string> lines);
 
 // The names of the maps of the world (maps\*.map), sorted; empty when there is no such folder.
-std::vector<std::string> WorldMaps(const std::filesystem::path& driveC);
+std::vector<std::string> WorldMaps(const WorldLocation& location);
 
 }  // namespace wander::tools::preview

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "folder_watch.hpp"
 #include "platform/sdl/sdl_video.hpp"
 #include "preview_frame.hpp"
+#include "world_build.hpp"
 
 namespace wander::tools::preview {
 
@@ -17,27 +20,80 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The host folder of gd\wander below drive C, its names matched without regard to case.
-fs::path GameFolder(const fs::path& driveC) {
-  fs::path at = driveC;
-  for (const char* part : {"gd", "wander"}) {
-    std::error_code status;
-    fs::path found;
-    for (const auto& entry : fs::directory_iterator(at, status)) {
-      std::string name = entry.path().filename().string();
-      std::ranges::transform(name, name.begin(),
-                             [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (name == part) {
-        found = entry.path();
-      }
+// A name of a folder, matched without regard to case; empty when there is none.
+fs::path Entry(const fs::path& folder, const std::string& lowerName) {
+  std::error_code status;
+  for (const auto& entry : fs::directory_iterator(folder, status)) {
+    std::string name = entry.path().filename().string();
+    std::ranges::transform(name, name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name == lowerName) {
+      return entry.path();
     }
-    if (found.empty()) {
-      return {};
-    }
-    at = found;
   }
-  return at;
+  return {};
 }
+
+// The world the preview shows: a game folder as it stands, or world sources built after every
+// change into a folder of the preview's own, in memory where the host has /dev/shm.
+class PreviewWorld {
+ public:
+  explicit PreviewWorld(const fs::path& folder) {
+    std::error_code status;
+    if (fs::is_regular_file(folder / "tiles.manifest", status)) {
+      sources_ = folder;
+      watched_ = folder;
+      fs::path base = fs::is_directory("/dev/shm", status) ? fs::path("/dev/shm")
+                                                           : fs::temp_directory_path();
+      built_ = base / ("wander-preview-" + std::to_string(getpid()));
+      fs::remove_all(built_, status);
+      location_ = WorldLocation::GameFolder(built_);
+      return;
+    }
+    fs::path gd = Entry(folder, "gd");
+    fs::path game = gd.empty() ? fs::path() : Entry(gd, "wander");
+    if (!game.empty()) {
+      watched_ = game;
+      location_ = WorldLocation(folder);
+    } else if (!Entry(folder, "maps").empty()) {
+      watched_ = folder;
+      location_ = WorldLocation::GameFolder(folder);
+    }
+  }
+  ~PreviewWorld() {
+    if (!built_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(built_, ignored);
+    }
+  }
+  PreviewWorld(const PreviewWorld&) = delete;
+  PreviewWorld& operator=(const PreviewWorld&) = delete;
+
+  // The folder whose changes count; empty when the folder is no world.
+  const fs::path& Watched() const { return watched_; }
+  const WorldLocation& Location() const { return location_; }
+
+  // Builds the sources again, if the world has them; the failure when they do not build.
+  std::optional<PreviewFrame> Rebuild() {
+    if (sources_.empty()) {
+      return std::nullopt;
+    }
+    BuildRequest request;
+    request.sources = sources_;
+    request.output = location_;
+    BuildReport report = BuildWorld(request);
+    if (report.errors.empty()) {
+      return std::nullopt;
+    }
+    return FailureFrame("The sources do not build:", report.errors);
+  }
+
+ private:
+  fs::path sources_;
+  fs::path built_;
+  fs::path watched_;
+  WorldLocation location_;
+};
 
 std::string Title(const PreviewView& view, const PreviewFrame& frame) {
   std::string hour = (view.hour < 10 ? "0" : "") + std::to_string(view.hour) + ":00";
@@ -60,10 +116,11 @@ std::string Status(const PreviewView& view, const PreviewFrame& frame) {
 
 class Preview {
  public:
-  Preview(const PreviewSettings& settings, std::uint32_t changedEvent)
-      : settings_(settings), changedEvent_(changedEvent), video_(WindowOptionsOf(settings)) {
+  Preview(const PreviewSettings& settings, PreviewWorld& world, std::uint32_t changedEvent)
+      : world_(world), changedEvent_(changedEvent), video_(WindowOptionsOf(settings)) {
     view_.hour = settings.hour;
-    maps_ = WorldMaps(settings.driveC);
+    buildFailure_ = world_.Rebuild();
+    maps_ = WorldMaps(world_.Location());
     view_.map = settings.map;
     if (view_.map.empty()) {
       view_.map = maps_.empty() || std::ranges::find(maps_, "grass") != maps_.end()
@@ -87,7 +144,8 @@ class Preview {
   // Handles one event; false when the preview ends.
   bool Handle(const SDL_Event& event);
 
-  PreviewSettings settings_;
+  PreviewWorld& world_;
+  std::optional<PreviewFrame> buildFailure_;  // the sources as last built, when they failed
   std::uint32_t changedEvent_;
   platform::sdl::SdlVideo video_;
   PreviewView view_;
@@ -98,8 +156,8 @@ class Preview {
 };
 
 void Preview::Compose() {
-  maps_ = WorldMaps(settings_.driveC);
-  frame_ = ComposeFrame(settings_.driveC, view_);
+  maps_ = WorldMaps(world_.Location());
+  frame_ = buildFailure_ ? *buildFailure_ : ComposeFrame(world_.Location(), view_);
   video_.Present(frame_.screen);
   if (SDL_Window* window = SDL_GetWindowFromID(windowId_)) {
     SDL_SetWindowTitle(window, Title(view_, frame_).c_str());
@@ -126,6 +184,7 @@ bool Preview::Handle(const SDL_Event& event) {
     return false;
   }
   if (event.type == changedEvent_) {
+    buildFailure_ = world_.Rebuild();
     Compose();
     return true;
   }
@@ -194,10 +253,11 @@ void Preview::Loop() {
 }  // namespace
 
 int RunPreview(const PreviewSettings& settings) {
-  fs::path gameFolder = GameFolder(settings.driveC);
-  if (gameFolder.empty()) {
-    std::cerr << "wander-tools: " << settings.driveC.string()
-              << " holds no game folder gd/wander\n";
+  PreviewWorld world(settings.folder);
+  if (world.Watched().empty()) {
+    std::cerr << "wander-tools: " << settings.folder.string()
+              << " is no world: neither world sources (tiles.manifest), nor a drive C (gd/wander) "
+                 "nor a game folder (maps/)\n";
     return 2;
   }
   // An idle preview waiting for changes should not keep the desktop awake.
@@ -212,14 +272,14 @@ int RunPreview(const PreviewSettings& settings) {
   std::uint32_t changed = SDL_RegisterEvents(1);
   int status = 0;
   {
-    Preview preview(settings, changed);
+    Preview preview(settings, world, changed);
     std::string error;
     if (!preview.Open(error)) {
       std::cerr << "wander-tools: cannot open a window: "
                 << platform::sdl::NoDisplayReason(error) << "\n";
       status = 1;
     } else {
-      FolderWatch watch(gameFolder, [changed] {
+      FolderWatch watch(world.Watched(), [changed] {
         SDL_Event event{};
         event.type = changed;
         SDL_PushEvent(&event);

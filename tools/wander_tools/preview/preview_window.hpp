@@ -1,5 +1,5 @@
 // The preview window: a map of a world as the game draws it, drawn again whenever a file of the
-// world changes.
+// world changes; world sources are built afresh first.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +8,9 @@
 namespace wander::tools::preview {
 
 struct PreviewSettings {
-  std::filesystem::path driveC;  // the host folder that serves as drive C
+  // World sources (a folder with tiles.manifest), a drive C folder (with gd/wander) or a game
+  // folder itself (with maps/).
+  std::filesystem::path folder;
   std::string map;               // the map to show first; empty: grass, else the first map
   int hour = 12;                 // 0..23
   int scale = 0;                 // window size factor; 0 fits the desktop
