@@ -55,7 +55,7 @@ bool HeroCellBlocks(const GameState& state) {
   Extended index = Extended{state.heroRow} * world::MapColumns + Extended{state.heroCol} + 1;
   // Only indices that round into 1..240 name a cell; the test keeps RoundToInteger from
   // failing on far-off positions.
-  if (!(index >= 0.5L && index <= Extended{world::MapCellCount} + 0.5L)) {
+  if (!(index >= 0.5 && index <= Extended{world::MapCellCount} + 0.5)) {
     return false;
   }
   const Text* cell = state.mapCells.At(runtime::RoundToInteger(index));

@@ -4,10 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
+#include "runtime/decimal_scaling.hpp"
 #include "runtime/errors.hpp"
 
 namespace wander::runtime {
@@ -20,17 +19,9 @@ constexpr std::ptrdiff_t WindowBytes = 255;
 constexpr int SignificantDigits = 18;
 // The written exponent stops growing here, so no run of digits can wrap it.
 constexpr int ExponentCap = 32767;
-// Powers of ten up to here are exact in the extended format (5^27 < 2^64), so one multiplication
-// or division by them rounds the value once, correctly.
-constexpr int ExactPowers = 27;
 // A hexadecimal or octal value up to here is a 16-bit number; above it, a 32-bit one.
 constexpr std::uint64_t Max16Bits = 0xFFFF;
 constexpr std::uint64_t Max32Bits = 0xFFFFFFFF;
-
-constexpr std::array<Extended, ExactPowers + 1> PowersOfTen = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
 // Blanks skipped before a number is recognised; a carriage return is not one of them.
 bool IsLeadingBlank(char byte) {
@@ -80,22 +71,48 @@ Cursor WindowFrom(const char* first, const char* end) {
   return Cursor{first, last};
 }
 
-// digits × 10^exponent, rounded once to the extended format and then to double precision.
+// Powers of ten below 2^64; a product of the digits with one of them that fits 64 bits is exact.
+constexpr std::array<std::uint64_t, 20> PowersOfTen = {1ULL,
+                                                       10ULL,
+                                                       100ULL,
+                                                       1000ULL,
+                                                       10000ULL,
+                                                       100000ULL,
+                                                       1000000ULL,
+                                                       10000000ULL,
+                                                       100000000ULL,
+                                                       1000000000ULL,
+                                                       10000000000ULL,
+                                                       100000000000ULL,
+                                                       1000000000000ULL,
+                                                       10000000000000ULL,
+                                                       100000000000000ULL,
+                                                       1000000000000000ULL,
+                                                       10000000000000000ULL,
+                                                       100000000000000000ULL,
+                                                       1000000000000000000ULL,
+                                                       10000000000000000000ULL};
+// Dividing by 10^k for k up to here (5^k below 2^11) cannot land a quotient closer to a double
+// midpoint than an extended unit, so dividing in double precision rounds the same as rounding
+// to extended and then to double.
+constexpr int DoubleSafeDivisions = 4;
+constexpr std::uint64_t DoubleExactIntegers = std::uint64_t{1} << 53;
+
+// digits × 10^exponent, rounded once to the extended format and then to double precision. The
+// common cases take a shortcut where the host's double arithmetic gives the same result.
 double ScaledValue(std::uint64_t digits, int exponent) {
-  Extended extended = static_cast<Extended>(digits);
-  if (exponent > 0 && exponent <= ExactPowers) {
-    extended *= PowersOfTen[static_cast<std::size_t>(exponent)];
-  } else if (exponent < 0 && exponent >= -ExactPowers) {
-    extended /= PowersOfTen[static_cast<std::size_t>(-exponent)];
-  } else if (exponent != 0) {
-    // Far exponents are rare in the game's files; the library's conversion is correctly rounded
-    // to the extended format, and the digits and exponent are short enough for a stack buffer.
-    std::array<char, 48> written{};
-    std::snprintf(written.data(), written.size(), "%llue%d",
-                  static_cast<unsigned long long>(digits), exponent);
-    extended = std::strtold(written.data(), nullptr);
+  if (exponent >= 0 && exponent < static_cast<int>(PowersOfTen.size())) {
+    const std::uint64_t power = PowersOfTen[static_cast<std::size_t>(exponent)];
+    if (digits <= std::numeric_limits<std::uint64_t>::max() / power) {
+      // Exact in the extended format, so only the conversion to double rounds.
+      return static_cast<double>(digits * power);
+    }
   }
-  return static_cast<double>(extended);
+  if (exponent < 0 && exponent >= -DoubleSafeDivisions && digits < DoubleExactIntegers) {
+    return static_cast<double>(digits) /
+           static_cast<double>(PowersOfTen[static_cast<std::size_t>(-exponent)]);
+  }
+  return DecimalScaled(digits, exponent).ToDouble();
 }
 
 // A type mark after a number: "#" and "!" change nothing, "%" and "&" demand a whole number in
@@ -254,33 +271,15 @@ double NumericValue(const Text& text) {
 }
 
 std::int16_t RoundToInteger(Extended value) {
-  // Near the 16-bit range, which is every value the game rounds, the whole part and the fraction
-  // split exactly, and halfway cases go to the even neighbour as the default rounding mode does;
-  // this is many times cheaper than the library's rounding.
-  if (value > -65536.0L && value < 65536.0L) {
-    auto whole = static_cast<std::int32_t>(value);
-    const Extended fraction = value - whole;
-    const bool odd = (whole & 1) != 0;
-    if (fraction > 0.5L || (fraction == 0.5L && odd)) {
-      ++whole;
-    } else if (fraction < -0.5L || (fraction == -0.5L && odd)) {
-      --whole;
-    }
-    if (whole < -32768 || whole > 32767) {
-      RaiseError(ErrorNumber::Overflow, Operation::RoundToInteger);
-    }
-    return static_cast<std::int16_t>(whole);
-  }
-  // The default rounding mode rounds halfway cases to even; NaN fails both comparisons.
-  const Extended rounded = std::nearbyint(value);
-  if (!(rounded >= -32768.0L && rounded <= 32767.0L)) {
+  const std::optional<std::int64_t> rounded = value.NearestInteger();
+  if (!rounded || *rounded < -32768 || *rounded > 32767) {
     RaiseError(ErrorNumber::Overflow, Operation::RoundToInteger);
   }
-  return static_cast<std::int16_t>(rounded);
+  return static_cast<std::int16_t>(*rounded);
 }
 
 Single StoreNumber(Extended value) {
-  const auto single = static_cast<Single>(value);
+  const Single single = value.ToFloat();
   if (std::isinf(single) || std::isnan(single)) {
     RaiseError(ErrorNumber::Overflow, Operation::StoreNumber);
   }

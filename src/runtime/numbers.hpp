@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
+#include "runtime/extended.hpp"
 #include "runtime/text.hpp"
 
 namespace wander::runtime {
 
 // A number as the game keeps it in a variable.
 using Single = float;
-// A number in the middle of arithmetic: the 64-bit-significand extended format on x86-64.
-using Extended = long double;
+// A number in the middle of arithmetic is an Extended: the 64-bit-significand format, the same
+// on every host.
 
 // The number at the start of a text, by the game's rules: blanks inside decimal numbers, &H and
 // &O prefixes, type marks, 18 significant digits, a 255-byte window. Fails with "Overflow" beyond

@@ -278,32 +278,37 @@ TEST(RoundToInteger, RoundsToNearestWithTiesToEven) {
     int expected;
   };
   const Case cases[] = {
-      {2.5L, 2},           {3.5L, 4},
-      {-2.5L, -2},         {0.5L, 0},
-      {1.5L, 2},           {2.4999L, 2},
-      {-0.6L, -1},         {-0.5L, 0},
-      {0.0L, 0},           {32767.0L, 32767},
-      {32766.5L, 32766},   {-32768.0L, -32768},
-      {-32768.5L, -32768}, {32767.4999L, 32767},
-      {1e-4000L, 0},
+      {2.5, 2},
+      {3.5, 4},
+      {-2.5, -2},
+      {0.5, 0},
+      {1.5, 2},
+      {2.4999, 2},
+      {-0.6, -1},
+      {-0.5, 0},
+      {0.0, 0},
+      {32767.0, 32767},
+      {32766.5, 32766},
+      {-32768.0, -32768},
+      {-32768.5, -32768},
+      {32767.4999, 32767},
+      {Extended(1e-300) / Extended(1e300) / Extended(1e300), 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RoundToInteger(c.value), c.expected) << static_cast<double>(c.value);
+    EXPECT_EQ(RoundToInteger(c.value), c.expected) << c.value.ToDouble();
   }
 }
 
 TEST(RoundToInteger, OverflowsOutside16Bits) {
-  const Extended cases[] = {32767.5L, 32768.0L, -32768.51L, -32769.0L,
-                            1e30L,    INFINITY, -INFINITY,  NAN};
+  const Extended cases[] = {32767.5, 32768.0, -32768.51, -32769.0, 1e30, INFINITY, -INFINITY, NAN};
   for (const Extended value : cases) {
-    EXPECT_EQ(ErrorNumberOf([&] { RoundToInteger(value); }), Overflow)
-        << static_cast<double>(value);
+    EXPECT_EQ(ErrorNumberOf([&] { RoundToInteger(value); }), Overflow) << value.ToDouble();
   }
 }
 
 TEST(RoundToInteger, NamesItsOperationInTheFailure) {
   try {
-    RoundToInteger(40000.0L);
+    RoundToInteger(40000.0);
     FAIL() << "no failure";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Number(), ErrorNumber::Overflow);
@@ -313,27 +318,23 @@ TEST(RoundToInteger, NamesItsOperationInTheFailure) {
 
 TEST(StoreNumber, RoundsToSinglePrecisionTiesToEven) {
   // 1 + 2^-24 is halfway between 1 and the next single; 1 + 3 × 2^-24 is halfway above it.
-  EXPECT_EQ(StoreNumber(1.0L + 0x1p-24L), 1.0f);
-  EXPECT_EQ(StoreNumber(1.0L + 0x3p-24L), 1.0f + 0x1p-22f);
-  EXPECT_EQ(StoreNumber(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);
-  EXPECT_EQ(StoreNumber(0.1L), 0.1f);
-  EXPECT_EQ(StoreNumber(-12.0L), -12.0f);
+  EXPECT_EQ(StoreNumber(Extended(1.0) + 0x1p-24), 1.0f);
+  EXPECT_EQ(StoreNumber(Extended(1.0) + 0x3p-24), 1.0f + 0x1p-22f);
+  EXPECT_EQ(StoreNumber(Extended(1.0) + 0x1p-24 + 0x1p-60), 1.0f + 0x1p-23f);
+  EXPECT_EQ(StoreNumber(0.1), 0.1f);
+  EXPECT_EQ(StoreNumber(-12.0), -12.0f);
   EXPECT_EQ(StoreNumber(static_cast<Extended>(FLT_MAX)), FLT_MAX);
   // Below the midpoint between the largest single and 2^128 it still rounds to the largest.
-  EXPECT_EQ(StoreNumber(static_cast<Extended>(FLT_MAX) + 0x1p102L), FLT_MAX);
-  EXPECT_EQ(StoreNumber(1e-50L), 0.0f);
+  EXPECT_EQ(StoreNumber(static_cast<Extended>(FLT_MAX) + 0x1p102), FLT_MAX);
+  EXPECT_EQ(StoreNumber(1e-50), 0.0f);
 }
 
 TEST(StoreNumber, OverflowsBeyondSinglePrecision) {
   // The midpoint above the largest single goes to the even neighbour, 2^128, and so overflows.
-  const Extended cases[] = {static_cast<Extended>(FLT_MAX) + 0x1p103L,
-                            3.5e38L,
-                            -1e39L,
-                            static_cast<Extended>(DBL_MAX),
-                            INFINITY,
-                            NAN};
+  const Extended cases[] = {static_cast<Extended>(FLT_MAX) + 0x1p103, 3.5e38,   -1e39,
+                            static_cast<Extended>(DBL_MAX),           INFINITY, NAN};
   for (const Extended value : cases) {
-    EXPECT_EQ(ErrorNumberOf([&] { StoreNumber(value); }), Overflow) << static_cast<double>(value);
+    EXPECT_EQ(ErrorNumberOf([&] { StoreNumber(value); }), Overflow) << value.ToDouble();
   }
 }
 
