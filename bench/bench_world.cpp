@@ -58,18 +58,7 @@ platform::OpenOutcome RecordingDrive::OpenForReading(const platform::DosComponen
   return inner_.OpenForReading(path);
 }
 
-BenchPlatform::BenchPlatform(platform::HostOptions options)
-    : HeadlessPlatform(std::move(options)), recorder_(HeadlessPlatform::DriveC()) {
-}
-
 namespace {
-
-platform::HostOptions OptionsFor(const std::filesystem::path& driveC) {
-  platform::HostOptions options;
-  options.driveRoot = driveC;
-  options.fixedClock = platform::TimeOfDay{12, 0, 0, 0};
-  return options;
-}
 
 std::string UpperCase(std::string name) {
   for (char& byte : name) {
@@ -83,13 +72,17 @@ std::string UpperCase(std::string name) {
 }  // namespace
 
 PreparedGame::PreparedGame(const std::filesystem::path& driveC)
-    : root_(driveC), platform_(OptionsFor(driveC)), machine_(platform_) {
-  game_ = std::make_unique<world::Game>(machine_, screen_);
-  world::Game& game = *game_;
-  runtime::RunShellCommand(machine_, "cd c:\\gd\\Wander");
+    : root_(driveC),
+      drive_(driveC),
+      recorder_(drive_),
+      platform_(recorder_, output_),
+      instance_(platform_) {
+  world::Game& game = instance_.Game();
+  runtime::Machine& machine = instance_.Machine();
+  runtime::RunShellCommand(machine, "cd c:\\gd\\Wander");
   world::LoadTileCatalogue(game);
-  screen_.SetGraphicsMode(machine_);
-  graphics::LoadPalette(machine_, screen_);
+  instance_.Screen().SetGraphicsMode(machine);
+  graphics::LoadPalette(machine, instance_.Screen());
   runtime::Text firstMap = "grass";
   world::LoadMap(game, firstMap);
   world::LoadPortals(game);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/screen.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "runtime/machine.hpp"
+#include "platform/host/host_drive.hpp"
+#include "session/game_instance.hpp"
 #include "world/game.hpp"
 
 namespace wander::bench {
@@ -55,21 +55,6 @@ class RecordingDrive final : public platform::DriveFiles {
   platform::DriveFiles& inner_;
 };
 
-// The headless backend with its drive C recorded and its console thrown away.
-class BenchPlatform : public platform::HeadlessPlatform {
- public:
-  explicit BenchPlatform(platform::HostOptions options);
-
-  platform::DriveFiles& DriveC() override { return recorder_; }
-  void WriteStandardOutput(std::string_view) override {}
-  bool StandardInputIsConsole() override { return true; }
-
-  RecordingDrive& Recorder() { return recorder_; }
-
- private:
-  RecordingDrive recorder_;
-};
-
 // A game on a drive folder after the start-up the game itself goes through: the tile
 // catalogue, the graphics mode, the palette, the map "grass" with its portals, the lighting.
 // The clock is fixed at noon.
@@ -77,8 +62,8 @@ class PreparedGame {
  public:
   explicit PreparedGame(const std::filesystem::path& driveC);
 
-  world::Game& Game() { return *game_; }
-  RecordingDrive& Recorder() { return platform_.Recorder(); }
+  world::Game& Game() { return instance_.Game(); }
+  RecordingDrive& Recorder() { return recorder_; }
   // Host paths of the files opened for reading by the call, in order, each as often as it was
   // opened.
   template <typename Call>
@@ -93,10 +78,11 @@ class PreparedGame {
 
  private:
   std::filesystem::path root_;
-  BenchPlatform platform_;
-  runtime::Machine machine_;
-  graphics::Screen screen_;
-  std::unique_ptr<world::Game> game_;
+  platform::HostDriveFiles drive_;
+  RecordingDrive recorder_;
+  platform::DiscardedOutput output_;
+  platform::HeadlessPlatform platform_;
+  session::GameInstance instance_;
 };
 
 // The host file a DOS path names below root, each component matched without regard to letter

@@ -8,21 +8,15 @@
 #include <iostream>
 #include <string>
 
-#include "app/session.hpp"
 #include "bench_world.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/host/host_drive.hpp"
 #include "platform/host/key_names.hpp"
+#include "session/game_instance.hpp"
 
 namespace wander::bench {
 
 namespace {
-
-platform::HostOptions Options(const std::string& driveC, std::vector<platform::Keystroke> keys) {
-  platform::HostOptions options;
-  options.driveRoot = driveC;
-  options.fixedClock = platform::TimeOfDay{12, 0, 0, 0};
-  options.scriptedKeys = std::move(keys);
-  return options;
-}
 
 long ResidentKiB() {
   std::ifstream statm("/proc/self/statm");
@@ -32,14 +26,14 @@ long ResidentKiB() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The headless backend that notes the resident size every so many keystrokes taken.
-class SamplingPlatform final : public BenchPlatform {
+// The key script, noting the resident size every so many keystrokes taken.
+class SamplingKeys final : public platform::KeySource {
  public:
-  SamplingPlatform(platform::HostOptions options, long every)
-      : BenchPlatform(std::move(options)), every_(every) {}
+  SamplingKeys(std::vector<platform::Keystroke> keys, long every)
+      : keys_(std::move(keys)), every_(every) {}
 
-  std::optional<platform::Keystroke> TakeKeystroke() override {
-    std::optional<platform::Keystroke> key = BenchPlatform::TakeKeystroke();
+  std::optional<platform::Keystroke> Take() override {
+    std::optional<platform::Keystroke> key = keys_.Take();
     if (key && taken_ % every_ == 0) {
       std::printf("%ld %ld\n", taken_, ResidentKiB());
       std::fflush(stdout);
@@ -47,8 +41,10 @@ class SamplingPlatform final : public BenchPlatform {
     taken_ += key ? 1 : 0;
     return key;
   }
+  bool AnyLeft() const override { return keys_.AnyLeft(); }
 
  private:
+  platform::ScriptedKeys keys_;
   long every_;
   long taken_ = 0;
 };
@@ -81,29 +77,31 @@ int Files(const std::string& driveC, const std::string& keyList) {
     std::cerr << "keys: " << error << "\n";
     return 2;
   }
-  BenchPlatform host(Options(driveC, *keys));
-  runtime::Machine machine(host);
-  graphics::Screen screen;
-  auto game = std::make_unique<world::Game>(machine, screen);
-  host.Recorder().recording = true;
-  app::RunSession(*game);
-  app::LeaveDisplay(*game);
-  for (const platform::DosComponents& path : host.Recorder().opened) {
+  platform::HostDriveFiles drive(driveC);
+  RecordingDrive recorder(drive);
+  platform::DiscardedOutput output;
+  platform::HeadlessPlatform host(recorder, output, {.keys = std::move(*keys)});
+  session::GameInstance instance(host);
+  recorder.recording = true;
+  instance.Run();
+  instance.LeaveDisplay();
+  for (const platform::DosComponents& path : recorder.opened) {
     std::cout << HostPathOf(driveC, path) << "\n";
   }
   return 0;
 }
 
 int Soak(const std::string& driveC, long count, long every) {
-  SamplingPlatform host(Options(driveC, WalkAround(count)), every);
-  runtime::Machine machine(host);
-  graphics::Screen screen;
-  auto game = std::make_unique<world::Game>(machine, screen);
-  app::SessionResult result = app::RunSession(*game);
-  app::LeaveDisplay(*game);
+  platform::HostDriveFiles drive(driveC);
+  platform::DiscardedOutput output;
+  SamplingKeys keys(WalkAround(count), every);
+  platform::HeadlessPlatform host(drive, output, {.keySource = &keys});
+  session::GameInstance instance(host);
+  session::SessionResult result = instance.Run();
+  instance.LeaveDisplay();
   std::printf("%ld %ld\n", count, ResidentKiB());
-  std::printf("passes %d end %d\n", game->state.passes, static_cast<int>(result.end));
-  return result.end == app::SessionEnd::Input ? 0 : 1;
+  std::printf("passes %d end %d\n", instance.State().passes, static_cast<int>(result.end));
+  return result.end == session::SessionEnd::Input ? 0 : 1;
 }
 
 }  // namespace

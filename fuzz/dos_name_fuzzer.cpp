@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "runtime/dos_names.hpp"
-#include "support/fuzz_platform.hpp"
+#include "support/fuzz_machine.hpp"
 
 namespace {
 

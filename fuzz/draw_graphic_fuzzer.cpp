@@ -9,7 +9,7 @@
 #include "graphics/graphic_file.hpp"
 #include "graphics/screen.hpp"
 #include "runtime/errors.hpp"
-#include "support/fuzz_platform.hpp"
+#include "support/fuzz_machine.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file(reinterpret_cast<const char*>(data) + PositionBytes, size - PositionBytes);
 
   wander::fuzzing::FuzzMachine fuzz;
-  fuzz.platform.drive.AddFile({"TILES", "T.GRH"}, file);
+  fuzz.drive.AddFile({"TILES", "T.GRH"}, file);
   wander::graphics::Screen screen;
   screen.SetGraphicsMode(fuzz.machine);
   auto& frame = screen.Memory().frameBuffer;

@@ -8,23 +8,27 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/session.hpp"
-#include "graphics/screen.hpp"
-#include "graphics/text_console.hpp"
+#include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_drive.hpp"
-#include "support/fuzz_platform.hpp"
+#include "platform/memory/memory_drive.hpp"
+#include "session/game_instance.hpp"
+#include "support/fuzz_machine.hpp"
 
 namespace {
 
 using wander::platform::Keystroke;
 
 constexpr std::size_t MaxKeys = 48;
-// Half a step through a whole chain of portals: with the step that crosses it, the worst run
-// takes a few seconds here.
+// Once the game has asked for this many opens, no further key or byte of input comes and the
+// run ends as at the end of the input. One step through a chain of portals costs up to 57,600
+// opens; without a budget a few such steps would run into the fuzzer's time limit. Half a step
+// through a whole chain of portals: with the step that crosses it, the worst run takes a few
+// seconds here.
 constexpr std::size_t OpenBudget = 30'000;
 
 // A key byte: the low three bits choose the kind, the rest the character or scan code.
@@ -91,6 +95,36 @@ bool NextRecord(std::string_view& rest, std::string_view& name, std::string_view
   return true;
 }
 
+// The key script, until the drive has been asked for the budget of opens.
+class BudgetedKeys final : public wander::platform::KeySource {
+ public:
+  BudgetedKeys(std::vector<Keystroke> keys, const wander::platform::MemoryDrive& drive)
+      : keys_(std::move(keys)), drive_(drive) {}
+  std::optional<Keystroke> Take() override {
+    return drive_.Opens() >= OpenBudget ? std::nullopt : keys_.Take();
+  }
+  bool AnyLeft() const override { return drive_.Opens() < OpenBudget && keys_.AnyLeft(); }
+
+ private:
+  wander::platform::ScriptedKeys keys_;
+  const wander::platform::MemoryDrive& drive_;
+};
+
+// Redirected standard input, until the drive has been asked for the budget of opens.
+class BudgetedInput final : public wander::platform::StandardInput {
+ public:
+  BudgetedInput(bool redirected, std::string bytes, const wander::platform::MemoryDrive& drive)
+      : input_(!redirected, std::move(bytes)), drive_(drive) {}
+  bool IsConsole() override { return input_.IsConsole(); }
+  std::optional<std::uint8_t> Read() override {
+    return drive_.Opens() >= OpenBudget ? std::nullopt : input_.Read();
+  }
+
+ private:
+  wander::platform::MemoryInput input_;
+  const wander::platform::MemoryDrive& drive_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -106,34 +140,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view keyBytes = rest.substr(0, keyCount);
   rest.remove_prefix(keyCount);
 
-  wander::fuzzing::FuzzPlatform host;
-  host.clock = {hour, 0, 0, 0};
-  host.inputRedirected = redirected;
-  host.openBudget = OpenBudget;
-  if (redirected) {
-    host.standardInput = keyBytes;
-  } else {
+  wander::platform::MemoryDrive drive;
+  std::vector<Keystroke> keys;
+  if (!redirected) {
     for (char byte : keyBytes) {
-      host.keys.push_back(KeyOf(static_cast<std::uint8_t>(byte)));
+      keys.push_back(KeyOf(static_cast<std::uint8_t>(byte)));
     }
   }
-  host.drive.AddFolder({"GD", "WANDER"});
+  BudgetedKeys keySource(std::move(keys), drive);
+  BudgetedInput input(redirected, redirected ? std::string(keyBytes) : std::string(), drive);
+  wander::platform::DiscardedOutput output;
+  wander::platform::HeadlessPlatform host(
+      drive, output, {.keySource = &keySource, .time = {hour, 0, 0, 0}, .standardInput = &input});
+  drive.AddFolder({"GD", "WANDER"});
   std::string_view name;
   std::string_view bytes;
   while (NextRecord(rest, name, bytes)) {
     wander::platform::DosComponents path;
     if (PathOf(name, path)) {
-      host.drive.AddFile(path, std::string(bytes));
+      drive.AddFile(path, std::string(bytes));
     }
   }
 
-  wander::runtime::Machine machine(host);
-  wander::graphics::Screen screen;
-  wander::graphics::TextConsole console(screen);
-  machine.console.AttachScreen(&console);
-  auto game = std::make_unique<wander::world::Game>(machine, screen);
-  wander::app::SessionResult result = wander::app::RunSession(*game);
-  if (result.end == wander::app::SessionEnd::Error) {
+  wander::session::GameInstance instance(host);
+  wander::session::SessionResult result = instance.Run();
+  if (result.end == wander::session::SessionEnd::Error) {
     if (!result.error || result.exitStatus != static_cast<int>(result.error->Number()) ||
         wander::runtime::ErrorMessage(result.error->Number()) == "Unprintable error") {
       wander::fuzzing::Fault("a failed run did not report a number of the table");
@@ -141,6 +172,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (result.exitStatus != 0) {
     wander::fuzzing::Fault("a normal end gave an exit status other than 0");
   }
-  wander::app::LeaveDisplay(*game);
   return 0;
 }

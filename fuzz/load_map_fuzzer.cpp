@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   wander::fuzzing::SmallWorld small;
-  small.Platform().drive.AddFile({"MAPS", "FUZZ.MAP"},
-                                 std::string(reinterpret_cast<const char*>(data), size));
+  small.Drive().AddFile({"MAPS", "FUZZ.MAP"},
+                        std::string(reinterpret_cast<const char*>(data), size));
   wander::world::Game& game = small.Game();
   wander::runtime::Text name = "fuzz";
   try {

@@ -8,13 +8,12 @@
 #include "graphics/palette_file.hpp"
 #include "graphics/screen.hpp"
 #include "runtime/errors.hpp"
-#include "support/fuzz_platform.hpp"
+#include "support/fuzz_machine.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using wander::runtime::ErrorNumber;
   wander::fuzzing::FuzzMachine fuzz;
-  fuzz.platform.drive.AddFile({"COLORS.PAL"},
-                              std::string(reinterpret_cast<const char*>(data), size));
+  fuzz.drive.AddFile({"COLORS.PAL"}, std::string(reinterpret_cast<const char*>(data), size));
   wander::graphics::Screen screen;
   screen.SetGraphicsMode(fuzz.machine);
 

@@ -9,7 +9,7 @@
 
 #include "runtime/errors.hpp"
 #include "runtime/numbers.hpp"
-#include "support/fuzz_platform.hpp"
+#include "support/fuzz_machine.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   wander::fuzzing::SmallWorld small;
-  small.Platform().drive.AddFile(
+  small.Drive().AddFile(
       {"PORTAL.DAT"},
       std::string(reinterpret_cast<const char*>(data) + SetupBytes, size - SetupBytes));
   wander::world::Game& game = small.Game();

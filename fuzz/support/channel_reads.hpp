@@ -16,7 +16,7 @@
 #include "platform/byte_source.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/input_channels.hpp"
-#include "support/fuzz_platform.hpp"
+#include "support/fuzz_machine.hpp"
 
 namespace wander::fuzzing {
 

@@ -9,7 +9,8 @@
 #include "graphics/graphic_format.hpp"
 #include "graphics/screen.hpp"
 #include "runtime/errors.hpp"
-#include "support/fuzz_platform.hpp"
+#include "session/game_instance.hpp"
+#include "support/fuzz_machine.hpp"
 #include "world/game.hpp"
 
 namespace wander::fuzzing {
@@ -32,7 +33,7 @@ inline std::string PlainMap() {
 class SmallWorld {
  public:
   SmallWorld() {
-    MemoryDriveFiles& drive = fuzz_.platform.drive;
+    platform::MemoryDrive& drive = drive_;
     std::string tile(256, '\x07');
     drive.AddFile({"TILES", "GRASS.GRH"}, GraphicBytes(128, 16, tile, 260));
     drive.AddFile({"TILES", "BIG.GRH"},
@@ -49,21 +50,22 @@ class SmallWorld {
                            "gone",      "a+b",     "..\\empty", ""};
     int number = 1;
     for (const char* name : names) {
-      *game_.state.tileNames.At(number) = name;
+      *Game().state.tileNames.At(number) = name;
       ++number;
     }
-    game_.state.tileCount = static_cast<runtime::Single>(number - 1);
-    *game_.state.tileBlocking.At(2) = 1;
-    screen_.SetGraphicsMode(fuzz_.machine);
+    Game().state.tileCount = static_cast<runtime::Single>(number - 1);
+    *Game().state.tileBlocking.At(2) = 1;
+    instance_.Screen().SetGraphicsMode(instance_.Machine());
   }
 
-  world::Game& Game() { return game_; }
-  FuzzPlatform& Platform() { return fuzz_.platform; }
+  world::Game& Game() { return instance_.Game(); }
+  platform::MemoryDrive& Drive() { return drive_; }
 
  private:
-  FuzzMachine fuzz_;
-  graphics::Screen screen_;
-  world::Game game_{fuzz_.machine, screen_};
+  platform::MemoryDrive drive_;
+  platform::DiscardedOutput output_;
+  platform::HeadlessPlatform platform_{drive_, output_};
+  session::GameInstance instance_{platform_};
 };
 
 // Whether a failure is one that loading and drawing maps can give.

@@ -1,4 +1,4 @@
-// The two displays the program can run on: a window, or memory only.
+// The window backend, made for the program.
 #pragma once
 
 #include <filesystem>
@@ -29,8 +29,5 @@ bool CheckWindowSettings(const WindowSettings& window, std::string& error);
 // The window backend; the settings must have passed CheckWindowSettings.
 std::unique_ptr<platform::Platform> MakeWindowPlatform(platform::HostOptions host,
                                                        const WindowSettings& window);
-
-// The headless backend.
-std::unique_ptr<platform::Platform> MakeHeadlessPlatform(platform::HostOptions host);
 
 }  // namespace wander::app

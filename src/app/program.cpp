@@ -16,13 +16,13 @@
 #include "app/help_format.hpp"
 #include "app/player_options.hpp"
 #include "app/recording.hpp"
-#include "app/session.hpp"
 #include "app/state_file.hpp"
 #include "app/whole_file.hpp"
-#include "graphics/text_console.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/host/host_streams.hpp"
 #include "platform/host/key_names.hpp"
 #include "platform/host/png_image.hpp"
-#include "runtime/machine.hpp"
+#include "session/game_instance.hpp"
 
 namespace wander::app {
 
@@ -78,23 +78,15 @@ int HostProblem(const std::string& message) {
   return HostProblemStatus;
 }
 
-int RunGame(const Options& options, platform::HostOptions host) {
-  std::unique_ptr<platform::Platform> backend =
-      options.headless ? MakeHeadlessPlatform(std::move(host))
-                       : MakeWindowPlatform(std::move(host), options.window);
-  RecordingPlatform* recorder = nullptr;
+// Runs one game on the backend, then writes the screenshot, the state file and the recording
+// asked for.
+int RunOn(platform::Platform& backend, const Options& options) {
+  std::optional<RecordingPlatform> recorder;
   if (!options.player.recordFile.empty()) {
-    auto recording = std::make_unique<RecordingPlatform>(std::move(backend));
-    recorder = recording.get();
-    backend = std::move(recording);
+    recorder.emplace(backend);
   }
-  runtime::Machine machine(*backend);
-  graphics::Screen screen;
-  graphics::TextConsole textConsole(screen);
-  machine.console.AttachScreen(&textConsole);
-  auto game = std::make_unique<world::Game>(machine, screen);
-
-  SessionResult result = RunSession(*game);
+  session::GameInstance instance(recorder ? *recorder : backend);
+  session::SessionResult result = instance.Run();
 
   // An output that cannot be written fails a run that ended well; after a failure the game's
   // error number stays the status.
@@ -102,15 +94,15 @@ int RunGame(const Options& options, platform::HostOptions host) {
   bool outputsWritten = true;
   if (!options.screenshot.empty() && result.graphicsModeWasSet) {
     std::string error;
-    if (!platform::WriteIndexedPng(platform::ScreenImage(screen.Memory()), options.screenshot,
-                                   error)) {
+    if (!platform::WriteIndexedPng(platform::ScreenImage(instance.Screen().Memory()),
+                                   options.screenshot, error)) {
       std::cerr << "wander: " << error << "\n";
       outputsWritten = false;
     }
   }
   if (!options.stateFile.empty()) {
     std::string error;
-    if (!WriteStateFile(options.stateFile, *game, result, error)) {
+    if (!WriteStateFile(options.stateFile, instance.Game(), result, error)) {
       std::cerr << "wander: " << error << "\n";
       outputsWritten = false;
     }
@@ -125,8 +117,23 @@ int RunGame(const Options& options, platform::HostOptions host) {
   if (!outputsWritten && exitStatus == 0) {
     exitStatus = HostProblemStatus;
   }
-  LeaveDisplay(*game);
+  instance.LeaveDisplay();
   return exitStatus;
+}
+
+int RunGame(const Options& options, platform::HostOptions host) {
+  if (!options.headless) {
+    return RunOn(*MakeWindowPlatform(std::move(host), options.window), options);
+  }
+  std::unique_ptr<platform::DriveFiles> drive =
+      platform::MakeHostDrive(host.driveRoot, host.gameFolder);
+  platform::HostStandardOutput output;
+  platform::HostStandardInput input;
+  platform::HostClock clock(host.fixedClock);
+  platform::HeadlessPlatform backend(
+      *drive, output,
+      {.keys = std::move(host.scriptedKeys), .clock = &clock, .standardInput = &input});
+  return RunOn(backend, options);
 }
 
 int Play(const Options& options) {

@@ -17,7 +17,7 @@ constexpr std::size_t KeysPerLine = 20;
 }  // namespace
 
 std::optional<platform::Keystroke> RecordingPlatform::TakeKeystroke() {
-  auto keystroke = inner_->TakeKeystroke();
+  auto keystroke = inner_.TakeKeystroke();
   if (keystroke) {
     keys_.push_back(*keystroke);
   }
@@ -25,7 +25,7 @@ std::optional<platform::Keystroke> RecordingPlatform::TakeKeystroke() {
 }
 
 std::optional<std::uint8_t> RecordingPlatform::ReadStandardInput() {
-  auto byte = inner_->ReadStandardInput();
+  auto byte = inner_.ReadStandardInput();
   if (byte) {
     // A byte of redirected input is the key of its character code.
     keys_.push_back(platform::Keystroke{*byte, 0});
@@ -34,7 +34,7 @@ std::optional<std::uint8_t> RecordingPlatform::ReadStandardInput() {
 }
 
 platform::TimeOfDay RecordingPlatform::LocalTime() {
-  platform::TimeOfDay time = inner_->LocalTime();
+  platform::TimeOfDay time = inner_.LocalTime();
   if (!clock_) {
     clock_ = time;
   }

@@ -11,33 +11,32 @@
 
 namespace wander::app {
 
-// A backend that passes everything to another and notes the keys the game takes and the first
-// time of day it reads.
+// A backend that passes everything to another, which must outlive it, and notes the keys the game
+// takes and the first time of day it reads.
 class RecordingPlatform final : public platform::Platform {
  public:
-  explicit RecordingPlatform(std::unique_ptr<platform::Platform> inner)
-      : inner_(std::move(inner)) {}
+  explicit RecordingPlatform(platform::Platform& inner) : inner_(inner) {}
 
   std::optional<platform::Keystroke> TakeKeystroke() override;
-  bool WaitForKeystroke() override { return inner_->WaitForKeystroke(); }
-  void WaitForAnyKey() override { inner_->WaitForAnyKey(); }
-  bool StandardInputIsConsole() override { return inner_->StandardInputIsConsole(); }
-  bool StandardOutputIsConsole() override { return inner_->StandardOutputIsConsole(); }
+  bool WaitForKeystroke() override { return inner_.WaitForKeystroke(); }
+  void WaitForAnyKey() override { inner_.WaitForAnyKey(); }
+  bool StandardInputIsConsole() override { return inner_.StandardInputIsConsole(); }
+  bool StandardOutputIsConsole() override { return inner_.StandardOutputIsConsole(); }
   std::optional<std::uint8_t> ReadStandardInput() override;
-  void WriteStandardOutput(std::string_view bytes) override { inner_->WriteStandardOutput(bytes); }
+  void WriteStandardOutput(std::string_view bytes) override { inner_.WriteStandardOutput(bytes); }
   platform::TimeOfDay LocalTime() override;
   bool EnterGraphicsMode(const platform::VideoMemory& memory) override {
-    return inner_->EnterGraphicsMode(memory);
+    return inner_.EnterGraphicsMode(memory);
   }
-  void LeaveGraphicsMode() override { inner_->LeaveGraphicsMode(); }
-  bool DisplayShowsConsole() override { return inner_->DisplayShowsConsole(); }
-  platform::DriveFiles& DriveC() override { return inner_->DriveC(); }
+  void LeaveGraphicsMode() override { inner_.LeaveGraphicsMode(); }
+  bool DisplayShowsConsole() override { return inner_.DisplayShowsConsole(); }
+  platform::DriveFiles& DriveC() override { return inner_.DriveC(); }
 
   // The recording so far, in the text form ReadRecording reads.
   std::string Text() const;
 
  private:
-  std::unique_ptr<platform::Platform> inner_;
+  platform::Platform& inner_;
   std::optional<platform::TimeOfDay> clock_;
   std::vector<platform::Keystroke> keys_;
 };

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/session.hpp"
+#include "session/session.hpp"
 #include "world/game.hpp"
 
 namespace wander::app {
+
+using session::SessionEnd;
+using session::SessionResult;
 
 // The JSON object of the end of a run: end, error, mode, the hero, currentMap, tileCount,
 // passes and the 768 palette components.

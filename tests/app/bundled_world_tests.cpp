@@ -69,7 +69,7 @@ class BundledWorldPlay : public ::testing::Test {
 
 TEST_F(BundledWorldPlay, TheStartCellIsTheMeadowAtRowEightColumnEight) {
   GameRun run = RunGame(drive.Path(), "x");
-  ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
+  ASSERT_EQ(run.result.end, session::SessionEnd::Input) << run.output;
   EXPECT_EQ(run.state.currentMap, "grass");
   EXPECT_EQ(run.state.heroRow, 8);
   EXPECT_EQ(run.state.heroCol, 8);
@@ -80,7 +80,7 @@ TEST_F(BundledWorldPlay, ARouteThroughEveryKindOfPortalEndsWhereItShould) {
     const Leg& leg = route[legs - 1];
     SCOPED_TRACE(leg.what);
     GameRun run = RunGame(drive.Path(), KeysUpTo(legs));
-    ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
+    ASSERT_EQ(run.result.end, session::SessionEnd::Input) << run.output;
     EXPECT_EQ(run.state.currentMap, leg.map);
     EXPECT_EQ(run.state.heroRow, leg.row);
     EXPECT_EQ(run.state.heroCol, leg.col);
@@ -90,7 +90,7 @@ TEST_F(BundledWorldPlay, ARouteThroughEveryKindOfPortalEndsWhereItShould) {
 
 TEST_F(BundledWorldPlay, TheFrameAtTheEndOfTheRouteIsTheOneExpected) {
   GameRun run = RunGame(drive.Path(), KeysUpTo(std::size(route)) + ",esc", "20:30:00.00");
-  ASSERT_EQ(run.result.end, app::SessionEnd::Esc) << run.output;
+  ASSERT_EQ(run.result.end, session::SessionEnd::Esc) << run.output;
   std::string message;
   EXPECT_TRUE(MatchesGolden(run.video, "bundled-route-end", message)) << message;
 }
@@ -99,7 +99,7 @@ TEST_F(BundledWorldPlay, EveryHourOfTheDayPlaysWithoutAFailure) {
   for (const char* clock :
        {"07:00:00.00", "10:00:00.00", "15:00:00.00", "20:00:00.00", "23:59:59.50"}) {
     GameRun run = RunGame(drive.Path(), "left,up,right,down,esc", clock);
-    EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << clock << run.output;
+    EXPECT_EQ(run.result.end, session::SessionEnd::Esc) << clock << run.output;
   }
 }
 

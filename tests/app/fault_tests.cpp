@@ -47,7 +47,7 @@ int EndNumber(const GameRun& run) {
 
 // Expects the run to have ended with the failure, its report written.
 void ExpectFailure(const GameRun& run, ErrorNumber number, const std::string& what) {
-  ASSERT_EQ(run.result.end, app::SessionEnd::Error) << what << run.output;
+  ASSERT_EQ(run.result.end, session::SessionEnd::Error) << what << run.output;
   EXPECT_EQ(EndNumber(run), static_cast<int>(number)) << what << run.output;
   EXPECT_NE(run.output.find(std::string(runtime::ErrorMessage(number)) + " in module GAME"),
             std::string::npos)
@@ -344,7 +344,7 @@ TEST(Faults, APortalSectionOf100000LinesFillsTheTableAndNoMore) {
   }
   world.WritePortals(section + "\\\\\n");
   GameRun run = RunGame(world.DriveC(), "up,esc");
-  EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << run.output;
+  EXPECT_EQ(run.result.end, session::SessionEnd::Esc) << run.output;
   EXPECT_EQ(*run.state.portalFields.At(960), "99");
   // The full table has no empty row to end the scan; the step is taken all the same.
   EXPECT_EQ(run.state.heroRow, 7);
@@ -425,7 +425,7 @@ TEST(Faults, NamesOf200CharactersEndAsTheNameRulesSay) {
   const std::string cell = "2" + std::string(199, ' ');
   world.WriteMap("grass", 1, {{{0, 0}, cell}});
   GameRun run = RunGame(world.DriveC(), "esc");
-  EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << run.output;
+  EXPECT_EQ(run.result.end, session::SessionEnd::Esc) << run.output;
   EXPECT_EQ(*run.state.mapCells.At(1), cell);
   EXPECT_EQ(CellAttribute(run.video, 0, 0), SandAttribute);
 }

@@ -28,7 +28,7 @@ class GameReplay : public ::testing::Test {
 
 TEST_F(GameReplay, StartUpShowsTheMapWithoutTheHero) {
   GameRun run = RunGame(world.DriveC(), "");
-  EXPECT_EQ(run.result.end, app::SessionEnd::Input);
+  EXPECT_EQ(run.result.end, session::SessionEnd::Input);
   EXPECT_EQ(run.result.exitStatus, 0);
   EXPECT_TRUE(run.result.graphicsModeWasSet);
   EXPECT_EQ(run.state.passes, 0);
@@ -50,7 +50,7 @@ TEST_F(GameReplay, FirstKeyThatIsNoArrowDrawsTheHeroAtItsStart) {
 
 TEST_F(GameReplay, EscStillRedrawsAndDrawsTheHeroBeforeTheEnd) {
   GameRun run = RunGame(world.DriveC(), "right,esc,up");
-  EXPECT_EQ(run.result.end, app::SessionEnd::Esc);
+  EXPECT_EQ(run.result.end, session::SessionEnd::Esc);
   EXPECT_EQ(run.result.exitStatus, 0);
   EXPECT_EQ(run.state.passes, 2);
   EXPECT_EQ(run.state.heroCol, 9);

@@ -48,7 +48,7 @@ TEST_P(PortalOptions, TheOptionPlacesTheHeroOnTheDestination) {
   const OptionCase& c = GetParam();
   OnePortal(c.row, c.col, "other", c.option);
   GameRun run = RunGame(world.DriveC(), c.keys);
-  ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
+  ASSERT_EQ(run.result.end, session::SessionEnd::Input) << run.output;
   EXPECT_EQ(run.state.currentMap, "other");
   EXPECT_EQ(run.state.heroRow, c.expectedRow);
   EXPECT_EQ(run.state.heroCol, c.expectedCol);
@@ -138,7 +138,7 @@ TEST_F(PortalReplay, AFullTableEndsTheScanAtItsLastRecord) {
   }
   world.WritePortals(section + "\\\\\n//other\n\\\\\n");
   GameRun run = RunGame(world.DriveC(), "up");
-  EXPECT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
+  EXPECT_EQ(run.result.end, session::SessionEnd::Input) << run.output;
   EXPECT_EQ(run.state.currentMap, "grass");
   EXPECT_EQ(*run.state.portalFields.At(960), "");
   EXPECT_EQ(*run.state.portalFields.At(957), "3");

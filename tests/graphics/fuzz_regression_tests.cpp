@@ -4,10 +4,10 @@
 #include <string>
 
 #include "graphics/default_palette.hpp"
-#include "graphics/memory_machine.hpp"
 #include "graphics/palette_file.hpp"
 #include "graphics/screen.hpp"
 #include "support/expect_error.hpp"
+#include "support/test_hosts.hpp"
 
 namespace wander::graphics {
 namespace {
@@ -22,7 +22,7 @@ TEST(PaletteFuzzCases, AComponentThatDoesNotRoundFailsAfterTheComponentsBeforeIt
   testing::MemoryMachine run;
   Screen screen;
   screen.SetGraphicsMode(run.machine);
-  run.platform.drive.Put("COLORS.PAL", text);
+  run.drive.AddFileAt("COLORS.PAL", text);
   EXPECT_EQ(ErrorNumberOf([&] { LoadPalette(run.machine, screen); }), 6);
   run.machine.channels.CloseAll();
   const auto& dac = screen.Memory().dacRegisters;

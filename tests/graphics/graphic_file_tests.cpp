@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/memory_machine.hpp"
 #include "support/expect_error.hpp"
 #include "support/grh_bytes.hpp"
+#include "support/test_hosts.hpp"
 
 namespace wander::graphics {
 namespace {
@@ -55,9 +55,9 @@ class GraphicFileTest : public ::testing::Test {
 TEST_F(GraphicFileTest, ANameWithoutADotGetsTheGraphicExtensionInTheCallersVariable) {
   // Given a game folder one level below the root, with these files in it and around it,
   run.machine.drive.SetCurrentFolder(runtime::DosPath{'C', {"GAME"}});
-  run.platform.drive.Put("GAME\\TILES\\GRASS.GRH", Small);
-  run.platform.drive.Put("GAME\\TILES\\GRASS.BMP", Small);
-  run.platform.drive.Put("TILES\\GRASS", Small);
+  run.drive.AddFileAt("GAME\\TILES\\GRASS.GRH", Small);
+  run.drive.AddFileAt("GAME\\TILES\\GRASS.BMP", Small);
+  run.drive.AddFileAt("TILES\\GRASS", Small);
   struct Case {
     std::string name;
     std::string nameAfter;
@@ -94,7 +94,7 @@ TEST_F(GraphicFileTest, APictureIsPutWithItsTopLeftPixelAtThePosition) {
   std::string file = GrhBytes(128, 16, pixels);
   file[0] = '\x00';
   file[1] = file[2] = file[3] = file[4] = '\xFF';
-  run.platform.drive.Put("TILE.GRH", file);
+  run.drive.AddFileAt("TILE.GRH", file);
 
   ASSERT_EQ(Draw(304, 176, "tile"), std::nullopt);
 
@@ -144,7 +144,7 @@ TEST_F(GraphicFileTest, PayloadsAreLoadedByTheirLengthIntoAZeroedBuffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     screen.Memory().frameBuffer.fill(Background);
-    run.platform.drive.Put("PICTURE.GRH", c.file);
+    run.drive.AddFileAt("PICTURE.GRH", c.file);
 
     std::optional<int> error = Draw(0, 0, "picture");
 
@@ -163,8 +163,8 @@ TEST_F(GraphicFileTest, LoadMemoryImageStopsAtTheRoomItIsGiven) {
   // Given a destination of 8 bytes between guard bytes,
   std::vector<std::uint8_t> memory(12, 0xEE);
   std::span<std::uint8_t> destination(memory.data() + 2, 8);
-  run.platform.drive.Put("TEN.GRH", GrhBytes(48, 1, "\x01\x02\x03\x04\x05\x06"));
-  run.platform.drive.Put("EIGHT.GRH", GrhBytes(32, 1, "\x01\x02\x03\x04"));
+  run.drive.AddFileAt("TEN.GRH", GrhBytes(48, 1, "\x01\x02\x03\x04\x05\x06"));
+  run.drive.AddFileAt("EIGHT.GRH", GrhBytes(32, 1, "\x01\x02\x03\x04"));
 
   // a payload of 10 bytes is refused and one of 8 fills it exactly.
   EXPECT_EQ(ErrorNumberOf([&] { LoadMemoryImage(run.machine, "ten.grh", destination); }),
@@ -177,8 +177,8 @@ TEST_F(GraphicFileTest, LoadMemoryImageStopsAtTheRoomItIsGiven) {
 }
 
 TEST_F(GraphicFileTest, AReadTheHostRefusesFailsByItsKind) {
-  run.platform.drive.PutRefusing("LOCKED.GRH", platform::ReadStatus::SharingViolation);
-  run.platform.drive.PutRefusing("DENIED.GRH", platform::ReadStatus::AccessDenied);
+  run.drive.RefuseReads("LOCKED.GRH", platform::ReadStatus::SharingViolation);
+  run.drive.RefuseReads("DENIED.GRH", platform::ReadStatus::AccessDenied);
   EXPECT_EQ(Draw(0, 0, "locked"), 70);
   EXPECT_EQ(Draw(0, 0, "denied"), 75);
 }
@@ -193,7 +193,7 @@ TEST_F(GraphicFileTest, FailuresNameTheDrawingRoutine) {
       {GrhBytes(16, 2, "", 0), runtime::Operation::PutImage},
   };
   for (const Case& c : cases) {
-    run.platform.drive.Put("FAULTY.GRH", c.file);
+    run.drive.AddFileAt("FAULTY.GRH", c.file);
     std::string name = "faulty";
     try {
       DrawGraphic(run.machine, screen, 0, 0, name);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "graphics/default_palette.hpp"
-#include "graphics/memory_machine.hpp"
 #include "support/expect_error.hpp"
+#include "support/test_hosts.hpp"
 
 namespace wander::graphics {
 namespace {
@@ -56,7 +56,7 @@ class PaletteFileTest : public ::testing::Test {
   }
 
   std::optional<int> Load(const std::string& text) {
-    run.platform.drive.Put("COLORS.PAL", text);
+    run.drive.AddFileAt("COLORS.PAL", text);
     std::optional<int> error = ErrorNumberOf([&] { LoadPalette(run.machine, screen); });
     // A failure leaves channel 1 open; the failure report closes every channel, and so does this.
     run.machine.channels.CloseAll();
@@ -157,7 +157,7 @@ TEST_F(PaletteFileTest, FailuresOfThePaletteFileNameTheLoader) {
     Screen freshScreen;
     freshScreen.SetGraphicsMode(fresh.machine);
     if (c.text) {
-      fresh.platform.drive.Put("COLORS.PAL", *c.text);
+      fresh.drive.AddFileAt("COLORS.PAL", *c.text);
     }
     try {
       LoadPalette(fresh.machine, freshScreen);

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "graphics/memory_machine.hpp"
 #include "support/expect_error.hpp"
+#include "support/test_hosts.hpp"
 
 namespace wander::graphics {
 namespace {
@@ -76,8 +76,7 @@ TEST_F(ScreenTest, ModeSetClearsTheScreenAndLeavesTheWriteIndexAtRed) {
 }
 
 TEST(Screen, ModeSetOnADisplayWithoutTheModeFailsAndChangesNothing) {
-  MemoryMachine run;
-  run.platform.offersGraphics = false;
+  MemoryMachine run(/*offersGraphics=*/false);
   Screen screen;
   screen.Memory().frameBuffer.fill(77);
   screen.Memory().dacRegisters.fill(5);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/console_font.hpp"
-#include "graphics/memory_machine.hpp"
+#include "support/test_hosts.hpp"
 
 namespace wander::graphics {
 namespace {

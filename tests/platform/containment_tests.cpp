@@ -111,7 +111,7 @@ TEST_F(Containment, LinksThatStayInsideTheDriveAreFollowed) {
   fs::create_symlink(world.GameFolder() / "maps/forest.map", world.DriveC() / "top.map");
   for (const std::string destination : {"alias", "..\\more\\forest.map", "..\\..\\..\\top.map"}) {
     GameRun run = StepThroughPortalTo(destination);
-    EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << destination << run.output;
+    EXPECT_EQ(run.result.end, session::SessionEnd::Esc) << destination << run.output;
     EXPECT_EQ(run.state.currentMap, destination);
   }
 }
@@ -160,7 +160,7 @@ TEST_F(Containment, TheTileListIsNeverWrittenThroughALinkOutOfTheDrive) {
       EXPECT_EQ(run.result.error->FailingRoutine(), runtime::Routine::LoadTileCatalogue);
     } else {
       // The list is made beside the link, under the DOS name, and the game plays.
-      EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << run.output;
+      EXPECT_EQ(run.result.end, session::SessionEnd::Esc) << run.output;
       EXPECT_EQ(CellAttribute(run.video, 0, 0), GrassAttribute);
     }
     fs::remove(link);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/expect_error.hpp"
-#include "support/fake_platform.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_hosts.hpp"
 
 namespace wander::runtime {
 namespace {
@@ -73,8 +73,8 @@ class RefusingSource final : public platform::ByteSource {
 // Channels over a drive C that is an empty folder; files come in through OpenSource.
 struct Channels {
   testing::TempFolder folder;
-  testing::FakePlatform platform{folder.Path()};
-  DosDrive drive{platform.DriveC()};
+  testing::FolderMachine host{folder.Path()};
+  DosDrive drive{host.platform.DriveC()};
   InputChannels channels{drive};
 };
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "support/expect_error.hpp"
-#include "support/fake_platform.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_hosts.hpp"
 
 namespace wander::runtime {
 namespace {
@@ -37,14 +37,14 @@ struct Shell {
   }
   // Runs a command; gives what it printed on the console.
   std::string Run(const Text& command) {
-    platform.output.clear();
+    host.output.text.clear();
     RunShellCommand(machine, command);
-    return platform.output;
+    return host.output.text;
   }
 
   testing::TempFolder folder;
-  testing::FakePlatform platform{folder.Path()};
-  Machine machine{platform};
+  testing::FolderMachine host{folder.Path()};
+  Machine& machine = host.machine;
 };
 
 const std::string ByAge = "WATER.GRH\r\nSAND.GRH\r\nTREE.GRH\r\nGRASS.GRH\r\n";

@@ -7,11 +7,8 @@
 #include <span>
 #include <stdexcept>
 
-#include "graphics/text_console.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_drive.hpp"
-#include "platform/host/key_names.hpp"
-#include "runtime/machine.hpp"
 
 namespace wander::testing {
 
@@ -60,39 +57,26 @@ class RefusingDrive final : public platform::DriveFiles {
   const DriveRefusals& refusals_;
 };
 
-// The headless backend with the script's moments and drive, its console captured and the
-// keyboard always the console.
-class FaultPlatform final : public platform::HeadlessPlatform {
+// The key script with the script's moments before the keys they name.
+class MomentKeys final : public platform::KeySource {
  public:
-  FaultPlatform(platform::HostOptions options, FaultScript& script, std::string& output)
-      : HeadlessPlatform(options),
-        drive_(options.driveRoot, script.refusals),
-        script_(script),
-        output_(output) {}
+  MomentKeys(std::vector<platform::Keystroke> keys, FaultScript& script)
+      : keys_(std::move(keys)), script_(script) {}
 
-  std::optional<platform::Keystroke> TakeKeystroke() override {
+  std::optional<platform::Keystroke> Take() override {
     if (auto moment = script_.beforeKey.find(delivered_); moment != script_.beforeKey.end()) {
       moment->second(script_.refusals);
       script_.beforeKey.erase(moment);
     }
-    std::optional<platform::Keystroke> key = HeadlessPlatform::TakeKeystroke();
+    std::optional<platform::Keystroke> key = keys_.Take();
     delivered_ += key ? 1 : 0;
     return key;
   }
-  bool EnterGraphicsMode(const platform::VideoMemory& memory) override {
-    if (script_.atGraphicsMode) {
-      script_.atGraphicsMode(script_.refusals);
-    }
-    return HeadlessPlatform::EnterGraphicsMode(memory);
-  }
-  bool StandardInputIsConsole() override { return true; }
-  void WriteStandardOutput(std::string_view bytes) override { output_ += bytes; }
-  platform::DriveFiles& DriveC() override { return drive_; }
+  bool AnyLeft() const override { return keys_.AnyLeft(); }
 
  private:
-  RefusingDrive drive_;
+  platform::ScriptedKeys keys_;
   FaultScript& script_;
-  std::string& output_;
   int delivered_ = 0;
 };
 
@@ -100,12 +84,17 @@ class FaultPlatform final : public platform::HeadlessPlatform {
 
 GameRun RunWithFaults(const std::filesystem::path& driveC, FaultScript script) {
   GameRun run;
-  platform::HostOptions options;
-  options.driveRoot = driveC;
-  options.fixedClock = platform::TimeOfDay{12, 0, 0, 0};
-  options.scriptedKeys = KeysOf(script.keys);
-  FaultPlatform host(std::move(options), script, run.output);
+  RefusingDrive drive(driveC, script.refusals);
+  platform::CapturedOutput output;
+  MomentKeys keys(KeysOf(script.keys), script);
+  // The keyboard is the console, whatever the test runner gives as standard input.
+  platform::HeadlessPlatform host(drive, output, {.keySource = &keys, .atGraphicsMode = [&script] {
+                                                    if (script.atGraphicsMode) {
+                                                      script.atGraphicsMode(script.refusals);
+                                                    }
+                                                  }});
   PlaySession(host, run);
+  run.output = std::move(output.text);
   return run;
 }
 

@@ -3,28 +3,15 @@
 
 #include <cstdio>
 
-#include "graphics/text_console.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/host/host_drive.hpp"
 #include "platform/host/key_names.hpp"
-#include "runtime/machine.hpp"
+#include "session/game_instance.hpp"
 #include "support/grh_bytes.hpp"
 
 namespace wander::testing {
 
 namespace {
-
-// The headless backend with its console captured and the keyboard always the console, whatever
-// the test runner gives as standard input.
-class CapturingPlatform final : public platform::HeadlessPlatform {
- public:
-  CapturingPlatform(platform::HostOptions options, std::string& output)
-      : HeadlessPlatform(std::move(options)), output_(output) {}
-  bool StandardInputIsConsole() override { return true; }
-  void WriteStandardOutput(std::string_view bytes) override { output_ += bytes; }
-
- private:
-  std::string& output_;
-};
 
 platform::TimeOfDay ParseClock(std::string_view clock) {
   platform::TimeOfDay time;
@@ -39,25 +26,20 @@ platform::TimeOfDay ParseClock(std::string_view clock) {
 GameRun RunGame(const std::filesystem::path& driveC, std::string_view keys,
                 std::string_view clock) {
   GameRun run;
-  platform::HostOptions options;
-  options.driveRoot = driveC;
-  options.fixedClock = ParseClock(clock);
-  options.scriptedKeys = KeysOf(keys);
-  CapturingPlatform host(std::move(options), run.output);
+  // The keyboard is the console, whatever the test runner gives as standard input.
+  platform::HostDriveFiles drive(driveC);
+  platform::CapturedOutput output;
+  platform::HeadlessPlatform host(drive, output, {.keys = KeysOf(keys), .time = ParseClock(clock)});
   PlaySession(host, run);
+  run.output = std::move(output.text);
   return run;
 }
 
 void PlaySession(platform::Platform& host, GameRun& run) {
-  runtime::Machine machine(host);
-  graphics::Screen screen;
-  graphics::TextConsole console(screen);
-  machine.console.AttachScreen(&console);
-  auto game = std::make_unique<world::Game>(machine, screen);
-  run.result = app::RunSession(*game);
-  run.state = game->state;
-  run.video = screen.Memory();
-  app::LeaveDisplay(*game);
+  session::GameInstance instance(host);
+  run.result = instance.Run();
+  run.state = instance.State();
+  run.video = instance.Screen().Memory();
 }
 
 std::vector<platform::Keystroke> KeysOf(std::string_view keys) {

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session.hpp"
 #include "platform/platform.hpp"
+#include "session/session.hpp"
 #include "support/temp_folder.hpp"
 #include "world/game.hpp"
 
 namespace wander::testing {
 
 struct GameRun {
-  app::SessionResult result;
+  session::SessionResult result;
   world::GameState state;
   platform::VideoMemory video;
   std::string output;  // what the game wrote on standard output
@@ -29,7 +29,7 @@ GameRun RunGame(const std::filesystem::path& driveC, std::string_view keys,
                 std::string_view clock = "12:00:00.00");
 
 // Plays one whole session on the given backend into run: its result, final state and screen.
-// The backend's console output is the caller's to capture.
+// The backend's console output is the caller's to capture into run.output.
 void PlaySession(platform::Platform& host, GameRun& run);
 
 // The keystrokes of a key list as --keys takes it; throws on a bad name.

@@ -6,8 +6,10 @@
 #include "game/lighting.hpp"
 #include "graphics/palette_file.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/host/host_drive.hpp"
 #include "platform/host/png_image.hpp"
 #include "runtime/shell.hpp"
+#include "session/game_instance.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"
 #include "support/temp_folder.hpp"
@@ -66,20 +68,19 @@ INSTANTIATE_TEST_SUITE_P(Hours, RenderAtHour, ::testing::Values(7, 12, 22));
 
 // The screen after the game's own start-up steps and LoadMap of one map, in this process.
 platform::VideoMemory GameDrawsMap(const fs::path& driveC, const std::string& map) {
-  platform::HostOptions options;
-  options.driveRoot = driveC;
-  options.fixedClock = platform::TimeOfDay{12, 0, 0, 0};
-  platform::HeadlessPlatform host(std::move(options));
-  runtime::Machine machine(host);
-  graphics::Screen screen;
-  auto game = std::make_unique<world::Game>(machine, screen);
+  platform::HostDriveFiles drive(driveC);
+  platform::DiscardedOutput output;
+  platform::HeadlessPlatform host(drive, output);
+  session::GameInstance instance(host);
+  runtime::Machine& machine = instance.Machine();
+  graphics::Screen& screen = instance.Screen();
   runtime::RunShellCommand(machine, "cd c:\\gd\\Wander");
-  world::LoadTileCatalogue(*game);
+  world::LoadTileCatalogue(instance.Game());
   screen.SetGraphicsMode(machine);
   graphics::LoadPalette(machine, screen);
-  game::Lighting(*game);
+  game::Lighting(instance.Game());
   runtime::Text name = map;
-  world::LoadMap(*game, name);
+  world::LoadMap(instance.Game(), name);
   return screen.Memory();
 }
 

@@ -44,7 +44,7 @@ class MapLines : public WorldLoaders, public ::testing::WithParamInterface<MapLi
 TEST_P(MapLines, ALineSelectsTheTileOfItsRoundedValueAndIsKeptWhole) {
   world.WriteMap("grass", 1, {{{0, 0}, GetParam().line}});
   GameRun run = RunGame(world.DriveC(), "");
-  ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
+  ASSERT_EQ(run.result.end, session::SessionEnd::Input) << run.output;
   EXPECT_EQ(CellAttribute(run.video, 0, 0), 40 + GetParam().tile);
   EXPECT_EQ(*run.state.mapCells.At(1), GetParam().line);
 }
@@ -63,7 +63,7 @@ TEST_F(WorldLoaders, LinesAfterTheTwoHundredFortiethAreNotRead) {
     SCOPED_TRACE(ending);  // the last line may also lack its line end
     world.WriteFile("maps/grass.map", lines + ending);
     GameRun run = RunGame(world.DriveC(), "");
-    ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
+    ASSERT_EQ(run.result.end, session::SessionEnd::Input) << run.output;
     EXPECT_EQ(CellAttribute(run.video, 11, 19), 43);
   }
 }
@@ -94,7 +94,7 @@ TEST_F(WorldLoaders, MapFailuresEndTheRunWithTheirReport) {
     }
     world.WritePortals(std::string("//grass\n7\n8\n") + c.destination + "\n\n\\\\\n");
     GameRun run = RunGame(world.DriveC(), "up");
-    EXPECT_EQ(run.result.end, app::SessionEnd::Error);
+    EXPECT_EQ(run.result.end, session::SessionEnd::Error);
     EXPECT_EQ(run.result.exitStatus, c.errorNumber) << run.output;
     EXPECT_EQ(run.state.currentMap, c.destination) << "currentMap changes before the open";
   }
@@ -106,7 +106,7 @@ TEST_F(WorldLoaders, ANameWithADotIsOpenedWithItsOwnExtension) {
                           world.GameFolder() / "maps/cave.dat");
   world.WritePortals("//grass\n7\n8\ncave.dat\n\n\\\\\n//CAVE.DAT\n\\\\\n");
   GameRun run = RunGame(world.DriveC(), "up");
-  ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
+  ASSERT_EQ(run.result.end, session::SessionEnd::Input) << run.output;
   EXPECT_EQ(run.state.currentMap, "cave.dat");
   EXPECT_EQ(CellAttribute(run.video, 0, 0), 45);
 }
@@ -126,7 +126,7 @@ TEST_P(PortalHeaders, TheSectionIsFoundByItsHeaderField) {
   world.WriteMap("other", 2);
   world.WritePortals(std::string(GetParam().portalFile) + "\n//other\n\\\\\n//grass\n\\\\\n");
   GameRun run = RunGame(world.DriveC(), "up");
-  ASSERT_EQ(run.result.end, app::SessionEnd::Input) << run.output;
+  ASSERT_EQ(run.result.end, session::SessionEnd::Input) << run.output;
   EXPECT_EQ(run.state.currentMap, GetParam().finds ? "other" : "grass");
 }
 
@@ -186,7 +186,7 @@ TEST_F(WorldLoaders, StartUpFailuresReportTheirNumbers) {
     fresh.WritePortals("//grass\n\\\\\n");
     std::filesystem::remove(fresh.GameFolder() / c.removed);
     GameRun run = RunGame(fresh.DriveC(), "x");
-    EXPECT_EQ(run.result.end, app::SessionEnd::Error);
+    EXPECT_EQ(run.result.end, session::SessionEnd::Error);
     EXPECT_EQ(run.result.exitStatus, c.errorNumber);
     EXPECT_EQ(run.result.graphicsModeWasSet, std::string(c.mode) == "13h");
     EXPECT_NE(run.output.find("File not found in module GAME     at address "), std::string::npos)

@@ -15,10 +15,10 @@
 #include "graphics/text_console.hpp"
 #include "platform/host/png_image.hpp"
 #include "runtime/machine.hpp"
-#include "support/fake_platform.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_hosts.hpp"
 #include "x11/rgb_picture.hpp"
 #include "x11/virtual_display.hpp"
 #include "x11/windowed_program.hpp"
@@ -270,10 +270,9 @@ TEST_F(WindowPlay, TheCloseButtonEndsTheGameAsTheEndOfTheKeysDoes) {
 
 // The headless frame with the console text drawn over it, as the window shows the report.
 RgbPicture WithConsoleText(const platform::IndexedImage& frame, const std::string& text) {
-  FakePlatform host(fs::temp_directory_path());
-  runtime::Machine machine(host);
+  MemoryMachine host;
   graphics::Screen screen;
-  screen.SetGraphicsMode(machine);
+  screen.SetGraphicsMode(host.machine);
   std::copy(frame.pixels.begin(), frame.pixels.end(), screen.Memory().frameBuffer.begin());
   // The picture's palette holds each DAC component c as (c << 2) | (c >> 4).
   for (std::size_t i = 0; i < screen.Memory().dacRegisters.size(); ++i) {

@@ -9,6 +9,8 @@
 
 #include "graphics/graphic_file.hpp"
 #include "graphics/graphic_format.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/memory/memory_drive.hpp"
 #include "tool_session.hpp"
 
 namespace wander::tools {
@@ -59,41 +61,6 @@ bool WriteBytes(const fs::path& file, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
-// Drive C holding one file, at the root under the name PICTURE.GRH: how a host file of any
-// name reaches the game's own picture loader.
-class OneFileDrive final : public platform::DriveFiles {
- public:
-  explicit OneFileDrive(std::string bytes) : bytes_(std::move(bytes)) {}
-  platform::OpenOutcome OpenForReading(const platform::DosComponents& path) override {
-    if (path != platform::DosComponents{"PICTURE.GRH"}) {
-      return {nullptr, platform::OpenRefusal::FileNotFound};
-    }
-    return {std::make_unique<platform::MemoryByteSource>(bytes_), platform::OpenRefusal::None};
-  }
-  std::optional<std::vector<platform::FolderEntry>> ListFolder(
-      const platform::DosComponents& folder) override {
-    if (!folder.empty()) {
-      return std::nullopt;
-    }
-    return std::vector<platform::FolderEntry>{{"PICTURE.GRH", false, 0}};
-  }
-  bool WriteFile(const platform::DosComponents&, std::string_view) override { return false; }
-
- private:
-  std::string bytes_;
-};
-
-class OneFilePlatform final : public platform::HeadlessPlatform {
- public:
-  explicit OneFilePlatform(std::string bytes)
-      : HeadlessPlatform(platform::HostOptions{}), drive_(std::move(bytes)) {}
-  platform::DriveFiles& DriveC() override { return drive_; }
-  bool StandardInputIsConsole() override { return false; }
-  void WriteStandardOutput(std::string_view) override {}
-
- private:
-  OneFileDrive drive_;
-};
 
 // The nearest 6-bit component to an 8-bit one, as the screen widens them.
 std::uint8_t Nearest6Bit(std::uint8_t value) {
@@ -151,7 +118,14 @@ Conversion GrhToPng(const fs::path& grh, const fs::path& png, const Palette& pal
   if (!bytes) {
     return Failure("cannot read " + grh.string());
   }
-  OneFilePlatform host(*bytes);
+  // Drive C holds the one file, at the root under the name PICTURE.GRH: how a host file of any
+  // name reaches the game's own picture loader.
+  platform::MemoryDrive drive;
+  drive.AddFile({"PICTURE.GRH"}, *bytes);
+  drive.RefuseWrites(true);
+  platform::DiscardedOutput output;
+  platform::MemoryInput input(false);
+  platform::HeadlessPlatform host(drive, output, {.standardInput = &input});
   runtime::Machine machine(host);
   std::vector<std::uint8_t> buffer(graphics::PictureBufferSize, 0);
   try {

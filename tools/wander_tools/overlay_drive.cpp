@@ -23,13 +23,11 @@ bool OverlayDrive::WriteFile(const platform::DosComponents& path, std::string_vi
   if (!below_.ListFolder(folder)) {
     return false;
   }
-  written_[path] = std::string(bytes);
-  return true;
+  return written_.AddFile(path, std::string(bytes));
 }
 
 const std::string* OverlayDrive::Written(const platform::DosComponents& path) const {
-  auto found = written_.find(path);
-  return found != written_.end() ? &found->second : nullptr;
+  return written_.FileBytes(path);
 }
 
 }  // namespace wander::tools

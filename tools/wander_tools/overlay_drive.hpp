@@ -2,10 +2,10 @@
 // world.
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "platform/drive_files.hpp"
+#include "platform/memory/memory_drive.hpp"
 
 namespace wander::tools {
 
@@ -26,7 +26,7 @@ class OverlayDrive final : public platform::DriveFiles {
 
  private:
   platform::DriveFiles& below_;
-  std::map<platform::DosComponents, std::string> written_;
+  platform::MemoryDrive written_;
 };
 
 }  // namespace wander::tools

@@ -9,43 +9,32 @@
 
 namespace wander::tools {
 
-namespace {
-
-platform::HostOptions OptionsFor(const WorldLocation& world, int hour) {
-  platform::HostOptions options;
-  options.driveRoot = world.driveC;
-  options.gameFolder = world.gameFolder;
-  options.fixedClock = platform::TimeOfDay{hour, 0, 0, 0};
-  return options;
-}
-
-}  // namespace
-
 ToolSession::ToolSession(const WorldLocation& world, int hour)
-    : platform_(OptionsFor(world, hour)),
-      machine_(platform_),
-      game_(std::make_unique<world::Game>(machine_, screen_)) {
+    : hostDrive_(platform::MakeHostDrive(world.driveC, world.gameFolder)),
+      overlay_(*hostDrive_),
+      platform_(overlay_, output_, {.time = {hour, 0, 0, 0}, .standardInput = &input_}),
+      instance_(platform_) {
 }
 
 void ToolSession::EnterGameFolder() {
   runtime::RoutineScope scope(runtime::Routine::GameMain);
-  runtime::RunShellCommand(machine_, "cd c:\\gd\\Wander");
+  runtime::RunShellCommand(Machine(), "cd c:\\gd\\Wander");
 }
 
 void ToolSession::LoadCatalogue() {
   runtime::RoutineScope scope(runtime::Routine::GameMain);
-  world::LoadTileCatalogue(*game_);
+  world::LoadTileCatalogue(Game());
 }
 
 void ToolSession::LoadColours() {
   runtime::RoutineScope scope(runtime::Routine::GameMain);
-  screen_.SetGraphicsMode(machine_);
-  graphics::LoadPalette(machine_, screen_);
+  Screen().SetGraphicsMode(Machine());
+  graphics::LoadPalette(Machine(), Screen());
 }
 
 void ToolSession::LightByHour() {
   runtime::RoutineScope scope(runtime::Routine::GameMain);
-  game::Lighting(*game_);
+  game::Lighting(Game());
 }
 
 void ToolSession::StartUp() {

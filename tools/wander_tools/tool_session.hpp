@@ -8,8 +8,10 @@
 #include "graphics/screen.hpp"
 #include "overlay_drive.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/host/host_streams.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/machine.hpp"
+#include "session/game_instance.hpp"
 #include "world/game.hpp"
 
 namespace wander::tools {
@@ -32,24 +34,6 @@ struct WorldLocation {
   std::filesystem::path gameFolder;
 };
 
-// The headless backend with drive C behind an overlay and the console captured.
-class ToolPlatform final : public platform::HeadlessPlatform {
- public:
-  explicit ToolPlatform(platform::HostOptions options)
-      : HeadlessPlatform(std::move(options)), overlay_(HeadlessPlatform::DriveC()) {}
-
-  platform::DriveFiles& DriveC() override { return overlay_; }
-  bool StandardInputIsConsole() override { return false; }
-  void WriteStandardOutput(std::string_view bytes) override { output_ += bytes; }
-
-  OverlayDrive& Overlay() { return overlay_; }
-  const std::string& Output() const { return output_; }
-
- private:
-  OverlayDrive overlay_;
-  std::string output_;
-};
-
 // A game on a world folder, for the tools: the start-up steps are offered one by one, so that a
 // tool can go on after one of them fails. Every step may throw runtime::RuntimeError.
 class ToolSession {
@@ -68,17 +52,20 @@ class ToolSession {
   // All of the start-up before the first map: the four steps above, in order.
   void StartUp();
 
-  world::Game& Game() { return *game_; }
-  world::GameState& State() { return game_->state; }
-  runtime::Machine& Machine() { return machine_; }
-  graphics::Screen& Screen() { return screen_; }
-  ToolPlatform& Platform() { return platform_; }
+  world::Game& Game() { return instance_.Game(); }
+  world::GameState& State() { return instance_.State(); }
+  runtime::Machine& Machine() { return instance_.Machine(); }
+  graphics::Screen& Screen() { return instance_.Screen(); }
+  // Every write of the session, kept in memory.
+  OverlayDrive& Overlay() { return overlay_; }
 
  private:
-  ToolPlatform platform_;
-  runtime::Machine machine_;
-  graphics::Screen screen_;
-  std::unique_ptr<world::Game> game_;
+  std::unique_ptr<platform::DriveFiles> hostDrive_;
+  OverlayDrive overlay_;
+  platform::CapturedOutput output_;
+  platform::MemoryInput input_{false};
+  platform::HeadlessPlatform platform_;
+  session::GameInstance instance_;
 };
 
 // "File not found (53)": the words and number of a failure.

@@ -1,14 +1,14 @@
-// What every backend on this host shares: the standard streams, the clock, drive C, key scripts.
+// What a backend with a window shares with the host: the standard streams, the clock, drive C,
+// the key script.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include <memory>
-
-#include "platform/host/host_drive.hpp"
+#include "platform/host/host_streams.hpp"
+#include "platform/memory/memory_parts.hpp"
 #include "platform/platform.hpp"
 
 namespace wander::platform {
@@ -24,28 +24,25 @@ class HostPlatform : public Platform {
  public:
   explicit HostPlatform(HostOptions options);
 
-  bool StandardInputIsConsole() override;
-  bool StandardOutputIsConsole() override;
-  std::optional<std::uint8_t> ReadStandardInput() override;
-  void WriteStandardOutput(std::string_view bytes) override;
-  TimeOfDay LocalTime() override;
+  bool StandardInputIsConsole() override { return input_.IsConsole(); }
+  bool StandardOutputIsConsole() override { return HostStandardOutput::IsConsole(); }
+  std::optional<std::uint8_t> ReadStandardInput() override { return input_.Read(); }
+  void WriteStandardOutput(std::string_view bytes) override { output_.Write(bytes); }
+  TimeOfDay LocalTime() override { return clock_.Now(); }
   DriveFiles& DriveC() override { return *drive_; }
 
  protected:
   // The next scripted keystroke, if any is left.
-  std::optional<Keystroke> TakeScriptedKey();
-  bool ScriptedKeysLeft() const { return nextScripted_ < scriptedKeys_.size(); }
-  void DiscardScriptedKeys() { nextScripted_ = scriptedKeys_.size(); }
+  std::optional<Keystroke> TakeScriptedKey() { return script_.Take(); }
+  bool ScriptedKeysLeft() const { return script_.AnyLeft(); }
+  void DiscardScriptedKeys() { script_.DiscardRest(); }
 
  private:
   std::unique_ptr<DriveFiles> drive_;
-  std::optional<TimeOfDay> fixedClock_;
-  std::vector<Keystroke> scriptedKeys_;
-  std::size_t nextScripted_ = 0;
+  HostClock clock_;
+  ScriptedKeys script_;
+  HostStandardInput input_;
+  HostStandardOutput output_;
 };
-
-// Whether a file descriptor counts as the console: anything but a regular file or a pipe (a
-// terminal, /dev/null, a socket, or a descriptor that is not open).
-bool DescriptorIsConsole(int descriptor);
 
 }  // namespace wander::platform

@@ -6,7 +6,7 @@
 #include "runtime/errors.hpp"
 #include "world/game.hpp"
 
-namespace wander::app {
+namespace wander::session {
 
 enum class SessionEnd {
   Esc,    // the player pressed Esc
@@ -29,4 +29,4 @@ SessionResult RunSession(world::Game& game);
 // Returns the display to how it was found, if the run set the graphics mode.
 void LeaveDisplay(world::Game& game);
 
-}  // namespace wander::app
+}  // namespace wander::session

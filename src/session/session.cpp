@@ -1,12 +1,12 @@
 // One run of the game from start-up to its end.
-#include "app/session.hpp"
+#include "session/session.hpp"
 
 #include <new>
 
 #include "game/game_main.hpp"
 #include "runtime/termination.hpp"
 
-namespace wander::app {
+namespace wander::session {
 
 namespace {
 
@@ -46,4 +46,4 @@ void LeaveDisplay(world::Game& game) {
   }
 }
 
-}  // namespace wander::app
+}  // namespace wander::session

@@ -1,0 +1,79 @@
+// The host's standard streams and clock.
+#include "platform/host/host_streams.hpp"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host/game_folder_drive.hpp"
+#include "platform/host/host_drive.hpp"
+
+namespace wander::platform {
+
+bool DescriptorIsConsole(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) {
+    return true;
+  }
+  return !S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode);
+}
+
+void HostStandardOutput::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return;  // A closed or full output loses the text; the game goes on as DOS would.
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+bool HostStandardOutput::IsConsole() {
+  return DescriptorIsConsole(STDOUT_FILENO);
+}
+
+bool HostStandardInput::IsConsole() {
+  return DescriptorIsConsole(STDIN_FILENO);
+}
+
+std::optional<std::uint8_t> HostStandardInput::Read() {
+  std::uint8_t byte = 0;
+  for (;;) {
+    ssize_t count = read(STDIN_FILENO, &byte, 1);
+    if (count == 1) {
+      return byte;
+    }
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    return std::nullopt;
+  }
+}
+
+TimeOfDay HostClock::Now() {
+  if (fixed_) {
+    return *fixed_;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
+                   static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+std::unique_ptr<DriveFiles> MakeHostDrive(const std::filesystem::path& driveRoot,
+                                          const std::filesystem::path& gameFolder) {
+  if (gameFolder.empty()) {
+    return std::make_unique<HostDriveFiles>(driveRoot);
+  }
+  return std::make_unique<GameFolderDrive>(gameFolder);
+}
+
+}  // namespace wander::platform

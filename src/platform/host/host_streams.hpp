@@ -1,0 +1,47 @@
+// The host's standard streams and clock as parts of a backend.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/drive_files.hpp"
+#include "platform/parts.hpp"
+
+namespace wander::platform {
+
+// Standard output, descriptor 1. A closed or full output loses the text; the game goes on.
+class HostStandardOutput final : public OutputSink {
+ public:
+  void Write(std::string_view bytes) override;
+  // Whether standard output counts as the console (see DescriptorIsConsole).
+  static bool IsConsole();
+};
+
+// Standard input, descriptor 0.
+class HostStandardInput final : public StandardInput {
+ public:
+  bool IsConsole() override;
+  std::optional<std::uint8_t> Read() override;
+};
+
+// The host's local time, or a fixed time if one is given.
+class HostClock final : public Clock {
+ public:
+  explicit HostClock(std::optional<TimeOfDay> fixed = std::nullopt) : fixed_(fixed) {}
+  TimeOfDay Now() override;
+
+ private:
+  std::optional<TimeOfDay> fixed_;
+};
+
+// Whether a file descriptor counts as the console: anything but a regular file or a pipe (a
+// terminal, /dev/null, a socket, or a descriptor that is not open).
+bool DescriptorIsConsole(int descriptor);
+
+// Drive C on the host: the folder driveRoot, or, if gameFolder is set, a drive that holds only
+// GD\WANDER, which is gameFolder.
+std::unique_ptr<DriveFiles> MakeHostDrive(const std::filesystem::path& driveRoot,
+                                          const std::filesystem::path& gameFolder);
+
+}  // namespace wander::platform
