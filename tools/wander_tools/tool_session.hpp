@@ -56,6 +56,7 @@ class ToolSession {
   world::GameState& State() { return instance_.State(); }
   runtime::Machine& Machine() { return instance_.Machine(); }
   graphics::Screen& Screen() { return instance_.Screen(); }
+  platform::Platform& Platform() { return platform_; }
   // Every write of the session, kept in memory.
   OverlayDrive& Overlay() { return overlay_; }
 

@@ -132,7 +132,7 @@ void Walk::StepFrom(const Place& from, Single facing) {
 WalkOutcome Walk::Run() {
   try {
     session_.StartUp();
-    const std::string* list = session_.Platform().Overlay().Written({"GD", "WANDER", "TILE.LST"});
+    const std::string* list = session_.Overlay().Written({"GD", "WANDER", "TILE.LST"});
     outcome_.tileList = list != nullptr ? *list : "";
     runtime::RoutineScope scope(runtime::Routine::GameMain);
     Text name = world::StartMap;
