@@ -508,7 +508,7 @@ TEST_F(FullDisk, TheTileListThatCannotBeWrittenLeavesTheOldListWhole) {
   Fill();
   GameRun run = RunGame(disk.Path(), "up,esc");
   EXPECT_NE(run.output.find("Access denied"), std::string::npos) << run.output;
-  EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << run.output;
+  EXPECT_EQ(run.result.end, session::SessionEnd::Esc) << run.output;
   EXPECT_EQ(run.state.currentMap, "forest");
   std::ifstream in(disk.Path() / "gd/wander/TILE.LST", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);

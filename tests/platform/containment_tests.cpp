@@ -203,7 +203,7 @@ TEST_F(Containment, TheTileListReplacesALinkOrAHardLinkAndNeverWritesThroughIt) 
     fs::remove(list);
     c.make();
     GameRun run = RunGame(world.DriveC(), "esc");
-    EXPECT_EQ(run.result.end, app::SessionEnd::Esc) << c.what << run.output;
+    EXPECT_EQ(run.result.end, session::SessionEnd::Esc) << c.what << run.output;
     EXPECT_EQ(CellAttribute(run.video, 0, 0), GrassAttribute) << c.what;
     EXPECT_FALSE(fs::is_symlink(list)) << c.what;
     EXPECT_EQ(world.Folder().Read("gd/wander/TILE.LST"), "GRASS.GRH\r\n") << c.what;
@@ -246,7 +246,7 @@ TEST_F(Containment, AFolderSwappedForALinkOutDuringStartsNeverCarriesAReadOrAWri
   while (std::chrono::steady_clock::now() < until) {
     GameRun run = RunGame(world.DriveC(), "esc");
     ++runs;
-    played += run.result.end == app::SessionEnd::Esc ? 1 : 0;
+    played += run.result.end == session::SessionEnd::Esc ? 1 : 0;
     EXPECT_NE(CellAttribute(run.video, 0, 0), SecretAttribute) << "run " << runs;
   }
   stop = true;
