@@ -107,7 +107,7 @@ int RunOn(platform::Platform& backend, const Options& options) {
       outputsWritten = false;
     }
   }
-  if (recorder != nullptr) {
+  if (recorder) {
     std::string error;
     if (!WriteFileWhole(options.player.recordFile, recorder->Text(), error)) {
       std::cerr << "wander: " << error << "\n";

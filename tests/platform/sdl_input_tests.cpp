@@ -222,7 +222,7 @@ TEST(VirtualPad, WalksTheRouteOfTheArrowsToTheSameState) {
   testing::TempFolder arrowsDrive;
   testing::CopyDrive(testing::BundledDriveC(), arrowsDrive.Path());
   testing::GameRun byArrows = testing::RunGame(arrowsDrive.Path(), route + ",esc");
-  EXPECT_EQ(byPad.result.end, app::SessionEnd::Esc);
+  EXPECT_EQ(byPad.result.end, session::SessionEnd::Esc);
   EXPECT_EQ(byPad.state.heroRow, byArrows.state.heroRow);
   EXPECT_EQ(byPad.state.heroCol, byArrows.state.heroCol);
   EXPECT_EQ(byPad.state.heroFacing, byArrows.state.heroFacing);
