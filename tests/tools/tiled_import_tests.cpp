@@ -1,6 +1,7 @@
 // Tests of the Tiled import: every refusal named with its file and cell or object, warnings for
 // what the game does not use, and export then import giving the game files back.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,62 @@ TEST_F(TiledProject, WhatMeansNothingToTheGameIsLeftOutWithAWarningThatNamesIt) 
             "maps/grass.tmx: the image layer \"sky\" means nothing to the game; it is left out\n");
   EXPECT_EQ(ReadFile(drive_.Path() / "gd" / "wander" / "portal.dat"),
             ReadFile(testing::BundledDriveC() / "gd" / "wander" / "portal.dat"));
+}
+
+// The cells of a CSV layer as Tiled's base64 encoding of little-endian words, packed or not.
+std::string Base64Cells(const std::string& csv, bool zlib) {
+  std::string words;
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    std::size_t end = csv.find(',', at);
+    unsigned long gid = std::stoul(csv.substr(at, end - at));
+    for (int k = 0; k < 4; ++k) {
+      words.push_back(static_cast<char>((gid >> (8 * k)) & 0xFF));
+    }
+    at = end == std::string::npos ? csv.size() : end + 1;
+  }
+  if (zlib) {
+    uLongf size = compressBound(static_cast<uLong>(words.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+             reinterpret_cast<const Bytef*>(words.data()), static_cast<uLong>(words.size()));
+    packed.resize(size);
+    words = packed;
+  }
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t k = 0; k < words.size(); k += 3) {
+    unsigned value = static_cast<unsigned char>(words[k]) << 16;
+    if (k + 1 < words.size()) value |= static_cast<unsigned char>(words[k + 1]) << 8;
+    if (k + 2 < words.size()) value |= static_cast<unsigned char>(words[k + 2]);
+    text += digits[(value >> 18) & 63];
+    text += digits[(value >> 12) & 63];
+    text += k + 1 < words.size() ? digits[(value >> 6) & 63] : '=';
+    text += k + 2 < words.size() ? digits[value & 63] : '=';
+  }
+  return text;
+}
+
+TEST_F(TiledProject, LayersInBase64AndZlibReadAsTheirCsv) {
+  for (bool zlib : {false, true}) {
+    SCOPED_TRACE(zlib ? "base64 zlib" : "base64");
+    testing::TempFolder project;
+    fs::copy(project_.Path(), project.Path(), fs::copy_options::recursive);
+    fs::path file = project.Path() / "maps" / "lake.tmx";
+    std::string text = ReadFile(file);
+    std::size_t start = text.find("<data encoding=\"csv\">");
+    std::size_t end = text.find("</data>", start);
+    std::string csv = text.substr(start + 22, end - start - 22);
+    std::erase(csv, '\n');
+    WriteFile(file, text.substr(0, start) + "<data encoding=\"base64\"" +
+                        (zlib ? " compression=\"zlib\"" : "") + ">\n   " +
+                        Base64Cells(csv, zlib) + "\n  " + text.substr(end));
+    testing::TempFolder drive;
+    Findings imported = ImportTiled(project.Path(), drive.Path());
+    ASSERT_TRUE(imported.Ok()) << Joined(imported.errors);
+    EXPECT_EQ(ReadFile(drive.Path() / "gd" / "wander" / "maps" / "lake.map"),
+              ReadFile(testing::BundledDriveC() / "gd" / "wander" / "maps" / "lake.map"));
+  }
 }
 
 TEST_F(TiledProject, PortalsKeepTheOrderOfTheirObjectsInTheLayer) {
