@@ -4,25 +4,13 @@
 
 #include "check_context.hpp"
 #include "platform/host/host_drive.hpp"
+#include "world_files.hpp"
 
 namespace wander::tools {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-platform::DosComponents GamePath(const runtime::Text& name) {
-  platform::DosComponents path{"GD", "WANDER"};
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = name.find('\\', start);
-    path.push_back(runtime::UpperCase(name.substr(start, end - start)));
-    if (end == std::string::npos) {
-      return path;
-    }
-    start = end + 1;
-  }
-}
 
 // How the lines of a text file end, as the game's readers see them: only CR ends a line (an LF
 // straight after it is part of that line end), a lone LF is an ordinary byte, and nothing at or
@@ -97,26 +85,7 @@ void TellLineEnds(CheckContext& context, const runtime::Text& name, Blanks blank
 
 std::optional<std::string> ReadGameFile(CheckContext& context, const runtime::Text& name,
                                         std::size_t limit) {
-  platform::OpenOutcome opened =
-      context.session.Machine().drive.Files().OpenForReading(GamePath(name));
-  if (!opened.source) {
-    return std::nullopt;
-  }
-  std::string bytes;
-  std::array<std::uint8_t, 65536> chunk{};
-  for (;;) {
-    platform::ReadResult read = opened.source->Read(chunk);
-    if (read.status != platform::ReadStatus::Ok) {
-      return std::nullopt;
-    }
-    if (read.count == 0) {
-      return bytes;
-    }
-    bytes.append(reinterpret_cast<const char*>(chunk.data()), read.count);
-    if (bytes.size() > limit) {
-      return std::nullopt;
-    }
-  }
+  return ReadWorldFile(context.session.Machine(), name, limit);
 }
 
 bool CheckGameFolder(CheckContext& context) {

@@ -4,6 +4,8 @@
 #include "cli_shared.hpp"
 #include "tile_list.hpp"
 #include "world_build.hpp"
+#include "world_import.hpp"
+#include "world_template.hpp"
 
 namespace wander::tools {
 
@@ -69,6 +71,39 @@ int RunRestamp(const Settings& settings) {
   return 0;
 }
 
+int RunImport(const Settings& settings) {
+  auto location = Locate(settings);
+  if (!location) {
+    return OptionProblem;
+  }
+  TileOrder order = settings.order == "tile.lst"  ? TileOrder::TileList
+                    : settings.order == "listing" ? TileOrder::Listing
+                                                  : TileOrder::Ask;
+  ImportReport report = ImportWorld(*location, settings.output, order);
+  for (const std::string& note : report.notes) {
+    std::cerr << "wander-tools: note: " << note << "\n";
+  }
+  if (!report.error.empty()) {
+    std::cerr << "wander-tools: " << report.error << "\n";
+    return Failed;
+  }
+  std::cout << "imported " << location->GameFolderPath().string() << " into "
+            << settings.output << ": " << report.maps << " maps, " << report.tiles
+            << " tiles, " << report.portals << " portals\n";
+  return 0;
+}
+
+int RunNew(const Settings& settings) {
+  std::string problem = WriteTemplate(settings.sources);
+  if (!problem.empty()) {
+    std::cerr << "wander-tools: " << problem << "\n";
+    return Failed;
+  }
+  std::cout << "wrote a new world into " << settings.sources << " (read its README.txt); build "
+            << "it with: wander-tools build " << settings.sources << " -o DRIVE_C\n";
+  return 0;
+}
+
 }  // namespace
 
 void AddMakingCommands(CLI::App& app, Settings& settings) {
@@ -96,6 +131,34 @@ void AddMakingCommands(CLI::App& app, Settings& settings) {
       ->type_name("DIR");
   AddHour(*build, settings.hour);
   build->callback([&] { throw CLI::RuntimeError(RunBuild(settings)); });
+
+  CLI::App* fresh = AddCommand(
+      app, "new",
+      "Write a small playable world's sources into a new folder: a palette, four tiles drawn "
+      "as text, the hero facing four ways, two maps joined by a portal, and remarks in every "
+      "file that explain it. Edit them in any editor, then build.");
+  fresh->add_option("SRC", settings.sources, "The new folder of world sources")->required();
+  fresh->callback([&] { throw CLI::RuntimeError(RunNew(settings)); });
+
+  CLI::App* import = AddCommand(
+      app, "import",
+      "Turn a game folder into world sources: the maps as grids with a legend made from the "
+      "tile names, the portals by sections with ranges folded, the manifest in the world's tile "
+      "order with the blocking flags, the palette as text and every picture as a PNG. A build "
+      "of them gives back the same bytes of every file the game reads and the same tile order; "
+      "a file the sources cannot give back exactly is kept as it is under verbatim/. Stops when "
+      "the tiles' listing no longer matches the world's last tile.lst, unless --order says "
+      "which to follow.");
+  AddWorldOptions(*import, settings);
+  import->add_option("-o,--output", settings.output, "The new folder of world sources")
+      ->required()
+      ->type_name("SRC");
+  import
+      ->add_option("--order", settings.order,
+                   "The tile order when the listing and tile.lst differ: tile.lst (the numbers "
+                   "the maps were made with) or listing (the numbers the game gives now)")
+      ->check(CLI::IsMember({"tile.lst", "listing"}));
+  import->callback([&] { throw CLI::RuntimeError(RunImport(settings)); });
 
   CLI::App* restamp = AddCommand(
       app, "restamp",

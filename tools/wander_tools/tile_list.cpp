@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "world/tile_catalogue.hpp"
+#include "world_files.hpp"
 #include "world_source.hpp"
 #include "world_writer.hpp"
 
@@ -28,26 +29,6 @@ std::optional<std::vector<Text>> ReadTileList(runtime::Machine& machine) {
   }
   channels.CloseChannel(CatalogueChannel);
   return names;
-}
-
-std::optional<fs::path> FindHostPath(const fs::path& gameFolder,
-                                     const std::vector<std::string>& parts) {
-  fs::path path = gameFolder;
-  for (const std::string& part : parts) {
-    std::error_code status;
-    std::optional<fs::path> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path, status)) {
-      if (runtime::UpperCase(entry.path().filename().string()) == runtime::UpperCase(part)) {
-        found = entry.path();
-        break;
-      }
-    }
-    if (!found) {
-      return std::nullopt;
-    }
-    path = *found;
-  }
-  return path;
 }
 
 RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {

@@ -17,11 +17,6 @@ namespace wander::tools {
 // when there is none or the game could not read it. Leaves the catalogue's channel closed.
 std::optional<std::vector<runtime::Text>> ReadTileList(runtime::Machine& machine);
 
-// The host path of a path of the game folder given in the game's letters ("TILES", "LAVA.GRH"):
-// each part as the host spells it; nullopt when a part is missing.
-std::optional<std::filesystem::path> FindHostPath(const std::filesystem::path& gameFolder,
-                                                  const std::vector<std::string>& parts);
-
 struct RestampReport {
   std::string error;  // empty when the times were set
   std::vector<std::string> warnings;
