@@ -1,7 +1,5 @@
-// Indexed PNG pictures through libpng: the screen as a picture, writing and reading them.
+// Indexed PNG pictures through libpng: their bytes made and read.
 #include "platform/host/png_image.hpp"
-
-#include "platform/host/host_file_io.hpp"
 
 #include <png.h>
 
@@ -126,18 +124,6 @@ bool ReadPng(std::FILE* file, IndexedImage& image, std::string& error) {
 
 }  // namespace
 
-IndexedImage ScreenImage(const VideoMemory& memory) {
-  IndexedImage image;
-  image.width = ScreenWidth;
-  image.height = ScreenHeight;
-  image.pixels.assign(memory.frameBuffer.begin(), memory.frameBuffer.end());
-  image.paletteRgb.resize(memory.dacRegisters.size());
-  for (std::size_t i = 0; i < memory.dacRegisters.size(); ++i) {
-    image.paletteRgb[i] = DacTo8Bit(memory.dacRegisters[i]);
-  }
-  return image;
-}
-
 std::optional<std::string> EncodeIndexedPng(const IndexedImage& image, std::string& error) {
   error.clear();
   if (image.width <= 0 || image.height <= 0 ||
@@ -151,20 +137,6 @@ std::optional<std::string> EncodeIndexedPng(const IndexedImage& image, std::stri
     return std::nullopt;
   }
   return bytes;
-}
-
-bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
-                     std::string& error) {
-  std::optional<std::string> bytes = EncodeIndexedPng(image, error);
-  if (!bytes) {
-    return false;
-  }
-  std::string reason;
-  if (!ReplaceFile(file, *bytes, reason)) {
-    error = "cannot write " + file.string() + ": " + reason;
-    return false;
-  }
-  return true;
 }
 
 std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& file, std::string& error) {

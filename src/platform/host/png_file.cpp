@@ -1,0 +1,33 @@
+// The screen as an indexed picture, and PNG files written whole, whatever makes their bytes.
+#include "platform/host/host_file_io.hpp"
+#include "platform/host/png_image.hpp"
+
+namespace wander::platform {
+
+IndexedImage ScreenImage(const VideoMemory& memory) {
+  IndexedImage image;
+  image.width = ScreenWidth;
+  image.height = ScreenHeight;
+  image.pixels.assign(memory.frameBuffer.begin(), memory.frameBuffer.end());
+  image.paletteRgb.resize(memory.dacRegisters.size());
+  for (std::size_t i = 0; i < memory.dacRegisters.size(); ++i) {
+    image.paletteRgb[i] = DacTo8Bit(memory.dacRegisters[i]);
+  }
+  return image;
+}
+
+bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
+                     std::string& error) {
+  std::optional<std::string> bytes = EncodeIndexedPng(image, error);
+  if (!bytes) {
+    return false;
+  }
+  std::string reason;
+  if (!ReplaceFile(file, *bytes, reason)) {
+    error = "cannot write " + file.string() + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace wander::platform
