@@ -248,7 +248,7 @@ CommandResult ListFolder(DosDrive& drive, std::string_view arguments) {
     Say(result, "File not found");
     return result;
   }
-  std::ranges::sort(files, [&](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+  std::sort(files.begin(), files.end(), [&](const platform::FolderEntry& a, const platform::FolderEntry& b) {
     if (options.oldestFirst && a.modifiedNs != b.modifiedNs) {
       return a.modifiedNs < b.modifiedNs;
     }

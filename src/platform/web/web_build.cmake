@@ -1,0 +1,75 @@
+# The web build, configured by emcmake: the game's own libraries, the browser page's program and
+# the same program as the native one for node. It leaves out what only the host has: the window
+# library, libpng (a small encoder writes the screenshots), the tools, the world builder (the
+# world comes from a native build, WANDER_WORLD_DRIVE_C) and the native tests.
+set(WANDER_WORLD_DRIVE_C "" CACHE PATH "Drive C of a native build whose bundled world the page ships")
+set(WANDER_HOST_BUILD "" CACHE PATH "A native build folder, whose program and tests the web tests use")
+set(WANDER_HOST_INCLUDE /usr/include CACHE PATH "Where the host keeps the header-only libraries")
+
+# Exceptions carry the game's failures to the report at the top.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The header-only libraries of the host (options, JSON), seen through a folder of their own so
+# that no other host header reaches the web build.
+set(host_headers ${PROJECT_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${host_headers})
+foreach(folder CLI nlohmann)
+  if(NOT EXISTS ${host_headers}/${folder})
+    file(CREATE_LINK ${WANDER_HOST_INCLUDE}/${folder} ${host_headers}/${folder} SYMBOLIC)
+  endif()
+endforeach()
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${host_headers})
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${host_headers})
+
+add_subdirectory(src)
+
+set(web_source ${PROJECT_SOURCE_DIR}/src/platform/web)
+
+# The page's program: wander.js and wander.wasm. It waits for keys by suspending on a promise
+# (ASYNCIFY), so the browser spends nothing while the game waits.
+add_executable(wander_page ${web_source}/web_main.cpp)
+target_link_libraries(wander_page PRIVATE wander_app wander_web wander_warnings)
+set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_link_options(wander_page PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  "-sEXPORTED_FUNCTIONS=['_main','_WanderScreenshotPng','_malloc','_free']")
+
+# The native program's options and headless backend under node, on the host's files.
+add_executable(wander_node ${PROJECT_SOURCE_DIR}/src/app/main.cpp ${web_source}/no_window.cpp)
+target_link_libraries(wander_node PRIVATE wander_app wander_warnings)
+set_target_properties(wander_node PROPERTIES OUTPUT_NAME wander-node SUFFIX .js
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_link_options(wander_node PRIVATE
+  -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
+
+# The static site: the page, its script, the program and the bundled world with its file times.
+set(site ${PROJECT_BINARY_DIR}/site)
+set(page_files ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/wander_page.js
+               ${PROJECT_SOURCE_DIR}/web/wander_page.css)
+set(site_outputs ${site}/index.html ${site}/wander_page.js ${site}/wander_page.css ${site}/wander.js
+                 ${site}/wander.wasm)
+set(site_commands
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+  COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${site}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:wander_page>
+          ${PROJECT_BINARY_DIR}/wander.wasm ${site})
+if(WANDER_WORLD_DRIVE_C)
+  file(GLOB_RECURSE world_files CONFIGURE_DEPENDS ${WANDER_WORLD_DRIVE_C}/gd/wander/*)
+  list(APPEND site_outputs ${site}/world.zip)
+  list(APPEND site_commands
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/pack_world.py
+            ${WANDER_WORLD_DRIVE_C}/gd/wander ${site}/world.zip)
+endif()
+add_custom_command(OUTPUT ${site_outputs} ${site_commands}
+                   DEPENDS wander_page ${page_files} ${world_files} ${PROJECT_SOURCE_DIR}/web/pack_world.py
+                   COMMENT "Writing the site into ${site}" VERBATIM)
+add_custom_target(site ALL DEPENDS ${site_outputs})
+
+if(WANDER_HOST_BUILD)
+  enable_testing()
+  include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake)
+endif()

@@ -1,0 +1,103 @@
+// The page's program: waits for a world from the page, plays it, and starts again when it ends.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/session.hpp"
+#include "graphics/screen.hpp"
+#include "graphics/text_console.hpp"
+#include "platform/web/web_platform.hpp"
+#include "runtime/machine.hpp"
+#include "world/game.hpp"
+
+namespace wander::platform::web {
+
+namespace {
+
+// The page keeps the world it was given (the bundled one, a folder, an archive) in
+// Module.wander.world; the program copies it into drive C for every run, so that each run starts
+// from the world as it was given, tile list and all written anew.
+
+EM_ASYNC_JS(void, PageWaitForWorld, (), { await Module.wander.waitForWorld(); });
+
+EM_JS(int, PageWorldFileCount, (), { return Module.wander.world.length; });
+
+EM_JS(char*, PageWorldFilePath, (int index), {
+  return allocateUTF8(Module.wander.world[index].path);
+});
+
+EM_JS(int, PageWorldFileSize, (int index), { return Module.wander.world[index].bytes.length; });
+
+EM_JS(void, PageCopyWorldFile, (int index, std::uint8_t* destination),
+      { HEAPU8.set(Module.wander.world[index].bytes, destination); });
+
+// Microseconds since the epoch, whole, which a double holds exactly for any date of this era.
+EM_JS(double, PageWorldFileTimeUs, (int index), { return Module.wander.world[index].timeUs; });
+
+// The clock fixed by the page's address, packed as in PageLocalTime; -1 for the real clock.
+EM_JS(int, PageFixedClock, (), { return Module.wander.fixedClock(); });
+
+EM_JS(void, PageEnded, (int end, int errorNumber), { Module.wander.ended(end, errorNumber); });
+
+WebPlatform* current = nullptr;
+
+std::optional<TimeOfDay> FixedClock() {
+  int packed = PageFixedClock();
+  if (packed < 0) {
+    return std::nullopt;
+  }
+  return TimeOfDay{packed / (128 * 64 * 64), packed / (128 * 64) % 64, packed / 128 % 64,
+                   packed % 128};
+}
+
+void LoadWorld(MemoryDrive& drive) {
+  int count = PageWorldFileCount();
+  for (int index = 0; index < count; ++index) {
+    char* path = PageWorldFilePath(index);
+    std::string bytes(static_cast<std::size_t>(PageWorldFileSize(index)), '\0');
+    PageCopyWorldFile(index, reinterpret_cast<std::uint8_t*>(bytes.data()));
+    auto timeNs = static_cast<std::int64_t>(PageWorldFileTimeUs(index)) * 1000;
+    drive.AddFile(path, std::move(bytes), timeNs);
+    std::free(path);
+  }
+}
+
+void PlayOnce() {
+  WebPlatform platform(FixedClock());
+  LoadWorld(platform.Drive());
+  current = &platform;
+  runtime::Machine machine(platform);
+  graphics::Screen screen;
+  graphics::TextConsole textConsole(screen);
+  machine.console.AttachScreen(&textConsole);
+  auto game = std::make_unique<world::Game>(machine, screen);
+  app::SessionResult result = app::RunSession(*game);
+  app::LeaveDisplay(*game);
+  current = nullptr;
+  PageEnded(static_cast<int>(result.end), result.exitStatus);
+}
+
+}  // namespace
+
+}  // namespace wander::platform::web
+
+// For the page's screenshot button: the screen as an indexed PNG, valid until the next call;
+// length 0 outside the game.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderScreenshotPng(int* length) {
+  static std::string png;
+  png = wander::platform::web::current != nullptr ? wander::platform::web::current->ScreenshotPng()
+                                                  : std::string();
+  *length = static_cast<int>(png.size());
+  return png.data();
+}
+
+int main() {
+  for (;;) {
+    wander::platform::web::PageWaitForWorld();
+    wander::platform::web::PlayOnce();
+  }
+}

@@ -1,0 +1,130 @@
+// The browser backend: calls into the page's script, and waits on its promises.
+#include "platform/web/web_platform.hpp"
+
+#include <emscripten.h>
+
+#include "platform/host/pc_keyboard.hpp"
+#include "platform/host/png_image.hpp"
+#include "platform/web/png_encoder.hpp"
+
+namespace wander::platform::web {
+
+namespace {
+
+// The page's side of the seam lives in Module.wander (web/wander_page.js). A key is handed over
+// as its USB key number with the shift states in the bits above: 256 Shift, 512 Ctrl, 1024 Alt,
+// 2048 Caps Lock, 4096 Num Lock; -1 when none is waiting.
+
+EM_JS(int, PageTakeKey, (), { return Module.wander.takeKey(); });
+
+// Resolves at once when a key is waiting; 0 when a key came, 1 when the run is to end.
+EM_ASYNC_JS(int, PageWaitForKey, (), { return await Module.wander.waitForKey(); });
+
+EM_JS(void, PageDiscardKeys, (), { Module.wander.discardKeys(); });
+
+EM_JS(int, PageEndRequested, (), { return Module.wander.endRequested() ? 1 : 0; });
+
+EM_JS(void, PagePresent, (const std::uint8_t* frame, const std::uint8_t* dac),
+      { Module.wander.present(frame, dac); });
+
+EM_JS(void, PageGraphicsMode, (int on), { Module.wander.graphicsMode(on !== 0); });
+
+EM_JS(void, PageLog, (const char* text, int length),
+      { Module.wander.log(UTF8ToString(text, length)); });
+
+// Hour, minute, second and hundredths of the browser's local time, packed in one number.
+EM_JS(int, PageLocalTime, (), {
+  var now = new Date();
+  return ((now.getHours() * 64 + now.getMinutes()) * 64 + now.getSeconds()) * 128 +
+         Math.floor(now.getMilliseconds() / 10);
+});
+
+constexpr int ShiftBit = 256;
+constexpr int CtrlBit = 512;
+constexpr int AltBit = 1024;
+constexpr int CapsLockBit = 2048;
+constexpr int NumLockBit = 4096;
+
+}  // namespace
+
+std::optional<Keystroke> WebPlatform::TakeKeystroke() {
+  for (;;) {
+    int key = PageTakeKey();
+    if (key < 0) {
+      return std::nullopt;
+    }
+    KeyModifiers modifiers{.shift = (key & ShiftBit) != 0,
+                           .ctrl = (key & CtrlBit) != 0,
+                           .alt = (key & AltBit) != 0,
+                           .capsLock = (key & CapsLockBit) != 0,
+                           .numLock = (key & NumLockBit) != 0};
+    if (auto keystroke = TranslatePcKey(key & 0xFF, modifiers)) {
+      return keystroke;
+    }
+  }
+}
+
+bool WebPlatform::WaitForKeystroke() {
+  Present();
+  return PageWaitForKey() == 0;
+}
+
+void WebPlatform::WaitForAnyKey() {
+  PageDiscardKeys();
+  Present();
+  while (!PageEndRequested()) {
+    if (PageWaitForKey() != 0) {
+      return;
+    }
+    if (TakeKeystroke()) {
+      return;
+    }
+  }
+}
+
+void WebPlatform::WriteStandardOutput(std::string_view bytes) {
+  // The browser's log takes lines; the console's line breaks end them.
+  for (char c : bytes) {
+    if (c == '\n') {
+      PageLog(pendingOutput_.data(), static_cast<int>(pendingOutput_.size()));
+      pendingOutput_.clear();
+    } else if (c != '\r') {
+      pendingOutput_ += c;
+    }
+  }
+}
+
+TimeOfDay WebPlatform::LocalTime() {
+  if (fixedClock_) {
+    return *fixedClock_;
+  }
+  int packed = PageLocalTime();
+  return TimeOfDay{packed / (128 * 64 * 64), packed / (128 * 64) % 64, packed / 128 % 64,
+                   packed % 128};
+}
+
+bool WebPlatform::EnterGraphicsMode(const VideoMemory& memory) {
+  memory_ = &memory;
+  PageGraphicsMode(1);
+  return true;
+}
+
+void WebPlatform::LeaveGraphicsMode() {
+  memory_ = nullptr;
+  PageGraphicsMode(0);
+}
+
+void WebPlatform::Present() const {
+  if (memory_ != nullptr) {
+    PagePresent(memory_->frameBuffer.data(), memory_->dacRegisters.data());
+  }
+}
+
+std::string WebPlatform::ScreenshotPng() const {
+  if (memory_ == nullptr) {
+    return {};
+  }
+  return EncodeIndexedPng(ScreenImage(*memory_));
+}
+
+}  // namespace wander::platform::web
