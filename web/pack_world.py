@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""Packs a game folder into a .zip for the page, each file with its modification time.
+
+pack_world.py GAME_FOLDER OUT.zip
+
+The times give the tile numbers, so each entry carries its time to the tenth of a microsecond in
+an NTFS time field, besides the two-second DOS time every reader knows. The tile list is left
+out: the game writes it anew at every start. The archive is written under a scratch name and
+renamed, so that no one sees half of it.
+"""
+import os
+import time
+import struct
+import sys
+import zipfile
+
+EPOCH_AS_NTFS_TICKS = 116444736000000000  # 1970-01-01 in 100 ns steps since 1601
+
+
+def ntfs_times(modified_ns):
+    ticks = EPOCH_AS_NTFS_TICKS + modified_ns // 100
+    attribute = struct.pack("<HHQQQ", 1, 24, ticks, ticks, ticks)
+    body = struct.pack("<I", 0) + attribute
+    return struct.pack("<HH", 0x000A, len(body)) + body
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: pack_world.py GAME_FOLDER OUT.zip")
+    folder, out = sys.argv[1], sys.argv[2]
+    if not os.path.isdir(folder):
+        sys.exit(f"pack_world.py: {folder} is no folder")
+    entries = []
+    for root, folders, files in os.walk(folder):
+        folders.sort()
+        for name in sorted(files):
+            if name.lower() == "tile.lst":
+                continue
+            path = os.path.join(root, name)
+            entries.append((os.path.relpath(path, folder).replace(os.sep, "/"), path))
+    scratch = out + ".partial"
+    with zipfile.ZipFile(scratch, "w", zipfile.ZIP_DEFLATED) as archive:
+        for relative, path in entries:
+            status = os.stat(path)
+            info = zipfile.ZipInfo(relative, date_time=max((1980, 1, 1, 0, 0, 0),
+                                   tuple(time.localtime(status.st_mtime)[:6])))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.extra = ntfs_times(status.st_mtime_ns)
+            with open(path, "rb") as source:
+                archive.writestr(info, source.read())
+    os.replace(scratch, out)
+
+
+if __name__ == "__main__":
+    main()

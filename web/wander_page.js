@@ -1,0 +1,496 @@
+// The page's side of the browser backend: worlds, keys, the canvas, and the buttons.
+'use strict';
+
+(function () {
+  const ScreenWidth = 320;
+  const ScreenHeight = 200;
+  // The picture's shape on screen: the 4:3 of the monitors the mode was made for.
+  const ShapeHeight = 240;
+
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const statusLine = document.getElementById('status');
+  const message = document.getElementById('message');
+  const context = canvas.getContext('2d', { alpha: false });
+  const picture = context.createImageData(ScreenWidth, ScreenHeight);
+  const params = new URLSearchParams(location.search);
+
+  // What the tests and the curious can read: the page's state, the console's lines, timings.
+  const page = {
+    state: 'loading',  // loading, playing, waiting, ended, failed
+    frames: 0,         // frames drawn on the canvas
+    firstFrameMs: null,
+    output: [],        // the console's lines
+    worldName: '',
+    tileListOrder: null,
+    ending: null,      // how the last run ended: {end, errorNumber}
+  };
+  window.wanderPage = page;
+
+  function Say(text) {
+    statusLine.textContent = text;
+  }
+
+  function ShowMessage(text) {
+    message.textContent = text;
+    message.hidden = !text;
+  }
+
+  // ---- The canvas -------------------------------------------------------------------------
+
+  // The largest whole multiple of 320 x 240 device pixels that fits the stage; below one, the
+  // picture is fitted as it is.
+  function Layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = stage.clientWidth * ratio;
+    const height = stage.clientHeight * ratio;
+    let multiple = Math.floor(Math.min(width / ScreenWidth, height / ShapeHeight));
+    let cssWidth, cssHeight;
+    if (multiple >= 1) {
+      cssWidth = (ScreenWidth * multiple) / ratio;
+      cssHeight = (ShapeHeight * multiple) / ratio;
+    } else {
+      const fit = Math.min(width / ScreenWidth, height / ShapeHeight);
+      cssWidth = (ScreenWidth * fit) / ratio;
+      cssHeight = (ShapeHeight * fit) / ratio;
+    }
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
+  }
+  window.addEventListener('resize', Layout);
+  document.addEventListener('fullscreenchange', Layout);
+  Layout();
+
+  function ClearCanvas() {
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, ScreenWidth, ScreenHeight);
+  }
+  ClearCanvas();
+
+  // frame: address of the 64,000 attribute bytes; dac: of the 768 6-bit colour components.
+  function Present(frame, dac) {
+    const heap = Module.HEAPU8;
+    const colours = new Uint32Array(256);
+    const little = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+    for (let i = 0; i < 256; ++i) {
+      const r = heap[dac + i * 3] & 63, g = heap[dac + i * 3 + 1] & 63, b = heap[dac + i * 3 + 2] & 63;
+      const r8 = (r << 2) | (r >> 4), g8 = (g << 2) | (g >> 4), b8 = (b << 2) | (b >> 4);
+      colours[i] = little ? ((255 << 24) | (b8 << 16) | (g8 << 8) | r8) >>> 0
+                          : ((r8 << 24) | (g8 << 16) | (b8 << 8) | 255) >>> 0;
+    }
+    const pixels = new Uint32Array(picture.data.buffer);
+    for (let i = 0; i < ScreenWidth * ScreenHeight; ++i) {
+      pixels[i] = colours[heap[frame + i]];
+    }
+    context.putImageData(picture, 0, 0);
+    page.frames += 1;
+    if (page.firstFrameMs === null) {
+      page.firstFrameMs = performance.now();
+    }
+  }
+
+  // ---- Keys ----------------------------------------------------------------------------------
+
+  // KeyboardEvent.code to the USB key numbers the keyboard tables use.
+  const UsbKeys = (function () {
+    const keys = {
+      Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
+      BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53,
+      Comma: 54, Period: 55, Slash: 56, PrintScreen: 70, Insert: 73, Home: 74, PageUp: 75,
+      Delete: 76, End: 77, PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81,
+      ArrowUp: 82, NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87,
+      NumpadEnter: 88, Numpad0: 98, NumpadDecimal: 99,
+    };
+    for (let i = 0; i < 26; ++i) keys['Key' + String.fromCharCode(65 + i)] = 4 + i;
+    for (let i = 1; i <= 9; ++i) keys['Digit' + i] = 29 + i;
+    keys.Digit0 = 39;
+    for (let i = 1; i <= 12; ++i) keys['F' + i] = 57 + i;
+    for (let i = 1; i <= 9; ++i) keys['Numpad' + i] = 88 + i;
+    return keys;
+  })();
+
+  const ShiftBit = 256, CtrlBit = 512, AltBit = 1024, CapsLockBit = 2048, NumLockBit = 4096;
+
+  let keys = [];          // keys typed and not yet taken, as USB number and shift bits
+  let keyWaiter = null;   // resolves the game's wait for a key: 0 a key came, 1 the run is to end
+  let endRequested = false;
+  let worldWaiter = null; // resolves the program's wait for a world
+  let world = null;       // the world to play: [{path, bytes, timeUs}]
+  let pendingWorld = null;
+
+  function Wake(outcome) {
+    if (keyWaiter) {
+      const resolve = keyWaiter;
+      keyWaiter = null;
+      page.state = 'playing';
+      resolve(outcome);
+    }
+  }
+
+  function ToggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(function (error) { Say('No full screen: ' + error.message); });
+    }
+  }
+
+  window.addEventListener('keydown', function (event) {
+    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement) {
+      if (event.code === 'Enter' || event.code === 'Space') return;  // the button's own keys
+    }
+    const usb = UsbKeys[event.code];
+    if (usb === undefined) return;
+    if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+      event.preventDefault();
+      if (!event.repeat) ToggleFullscreen();
+      return;
+    }
+    if (event.code === 'PrintScreen') {
+      if (!event.repeat) Screenshot();
+      return;
+    }
+    event.preventDefault();
+    if (page.state === 'ended') {
+      if (!event.repeat) Restart();
+      return;
+    }
+    if (page.state !== 'playing' && page.state !== 'waiting') return;
+    const caps = event.getModifierState && event.getModifierState('CapsLock');
+    const num = event.getModifierState && event.getModifierState('NumLock');
+    keys.push(usb | (event.shiftKey ? ShiftBit : 0) | (event.ctrlKey ? CtrlBit : 0) |
+              (event.altKey ? AltBit : 0) | (caps ? CapsLockBit : 0) | (num ? NumLockBit : 0));
+    Wake(0);
+  });
+
+  // ---- Worlds --------------------------------------------------------------------------------
+
+  // A DOS date and time (local time, two-second steps) in microseconds since the epoch.
+  function DosTimeUs(date, time) {
+    const when = new Date(1980 + (date >> 9), ((date >> 5) & 15) - 1, date & 31,
+                          time >> 11, (time >> 5) & 63, (time & 31) * 2);
+    return when.getTime() * 1000;
+  }
+
+  // The time of an archive entry: from its NTFS field (100 ns steps), its Unix field (seconds)
+  // or its DOS date, in that order of precision.
+  function EntryTimeUs(view, extraStart, extraLength, dosDate, dosTime) {
+    let unixUs = null;
+    let position = extraStart;
+    const end = extraStart + extraLength;
+    while (position + 4 <= end) {
+      const id = view.getUint16(position, true);
+      const size = view.getUint16(position + 2, true);
+      const data = position + 4;
+      if (data + size > end) break;
+      if (id === 0x000a && size >= 32) {
+        // Reserved 4 bytes, then attributes: tag 1, size 24, modified, accessed, created.
+        let at = data + 4;
+        while (at + 4 <= data + size) {
+          const tag = view.getUint16(at, true), tagSize = view.getUint16(at + 2, true);
+          if (tag === 1 && tagSize >= 8) {
+            const ticks = view.getBigUint64(at + 4, true);
+            // 100 ns ticks since 1601 to microseconds since 1970.
+            return Number(ticks / 10n - 11644473600000000n);
+          }
+          at += 4 + tagSize;
+        }
+      }
+      if (id === 0x5455 && size >= 5 && (view.getUint8(data) & 1) !== 0) {
+        unixUs = view.getUint32(data + 1, true) * 1e6;
+      }
+      position = data + size;
+    }
+    return unixUs !== null ? unixUs : DosTimeUs(dosDate, dosTime);
+  }
+
+  async function Inflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // The files of a .zip archive: [{path, bytes, timeUs}]; folders are left out.
+  async function ReadZip(buffer) {
+    const view = new DataView(buffer);
+    const bytes = new Uint8Array(buffer);
+    let end = -1;
+    for (let i = buffer.byteLength - 22; i >= Math.max(0, buffer.byteLength - 22 - 65535); --i) {
+      if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
+    }
+    if (end < 0) throw new Error('not a .zip archive');
+    const count = view.getUint16(end + 10, true);
+    let position = view.getUint32(end + 16, true);
+    const decoder = new TextDecoder();
+    const files = [];
+    for (let n = 0; n < count; ++n) {
+      if (position + 46 > buffer.byteLength || view.getUint32(position, true) !== 0x02014b50) {
+        throw new Error('the archive\'s directory is damaged');
+      }
+      const method = view.getUint16(position + 10, true);
+      const dosTime = view.getUint16(position + 12, true);
+      const dosDate = view.getUint16(position + 14, true);
+      const compressedSize = view.getUint32(position + 20, true);
+      const nameLength = view.getUint16(position + 28, true);
+      const extraLength = view.getUint16(position + 30, true);
+      const commentLength = view.getUint16(position + 32, true);
+      const local = view.getUint32(position + 42, true);
+      const name = decoder.decode(bytes.subarray(position + 46, position + 46 + nameLength));
+      const timeUs = EntryTimeUs(view, position + 46 + nameLength, extraLength, dosDate, dosTime);
+      position += 46 + nameLength + extraLength + commentLength;
+      if (name.endsWith('/')) continue;
+      if (local + 30 > buffer.byteLength || view.getUint32(local, true) !== 0x04034b50) {
+        throw new Error('the archive\'s entry ' + name + ' is damaged');
+      }
+      const dataStart = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      const data = bytes.subarray(dataStart, dataStart + compressedSize);
+      let content;
+      if (method === 0) content = data.slice();
+      else if (method === 8) content = await Inflate(data);
+      else throw new Error(name + ' is packed in a way the page cannot read (method ' + method + ')');
+      files.push({ path: name.replace(/\\/g, '/'), bytes: content, timeUs: timeUs });
+    }
+    return files;
+  }
+
+  // The files as drive C sees them: the game folder, wherever it lies among the files, becomes
+  // GD/WANDER. It is the folder of the shallowest "portal.dat", else of the shallowest "maps"
+  // folder, else the files' common top folder.
+  function AsDriveC(files) {
+    let best = null;
+    function Consider(folder, depth, rank) {
+      if (best === null || rank < best.rank || (rank === best.rank && depth < best.depth)) {
+        best = { folder: folder, depth: depth, rank: rank };
+      }
+    }
+    for (const file of files) {
+      const parts = file.path.split('/').filter(function (p) { return p !== ''; });
+      const lower = parts.map(function (p) { return p.toLowerCase(); });
+      if (lower[lower.length - 1] === 'portal.dat') Consider(parts.slice(0, -1), parts.length, 0);
+      const maps = lower.indexOf('maps');
+      if (maps >= 0 && maps < lower.length - 1) Consider(parts.slice(0, maps), maps, 1);
+    }
+    if (best === null) {
+      const first = files.length ? files[0].path.split('/') : [];
+      const top = first.length > 1 && files.every(function (f) { return f.path.split('/')[0] === first[0]; });
+      best = { folder: top ? [first[0]] : [] };
+    }
+    const prefix = best.folder.length ? best.folder.join('/') + '/' : '';
+    const drive = [];
+    for (const file of files) {
+      const path = file.path.split('/').filter(function (p) { return p !== ''; }).join('/');
+      if (!path.startsWith(prefix)) continue;
+      drive.push({ path: 'gd/wander/' + path.slice(prefix.length), bytes: file.bytes, timeUs: file.timeUs });
+    }
+    return drive;
+  }
+
+  function Play(files, name) {
+    const drive = AsDriveC(files);
+    if (drive.length === 0) {
+      Say('No world in ' + name + ': it holds no files');
+      return;
+    }
+    pendingWorld = { files: drive, name: name };
+    if (worldWaiter) {
+      const resolve = worldWaiter;
+      worldWaiter = null;
+      resolve();
+      return;
+    }
+    // A game is on: end it, and the program comes back for the new world.
+    endRequested = true;
+    Wake(1);
+  }
+
+  function Restart() {
+    if (world !== null) {
+      pendingWorld = { files: world, name: page.worldName };
+      if (worldWaiter) {
+        const resolve = worldWaiter;
+        worldWaiter = null;
+        resolve();
+      }
+    }
+  }
+
+  async function LoadZipFromUrl(url) {
+    const address = new URL(url, location.href);
+    if (address.origin !== location.origin) {
+      throw new Error('a world must come from this site, not from ' + address.origin);
+    }
+    const response = await fetch(address.href);
+    if (!response.ok) throw new Error(address.pathname + ': ' + response.status + ' ' + response.statusText);
+    return ReadZip(await response.arrayBuffer());
+  }
+
+  async function PlayZipFile(file) {
+    try {
+      Say('Reading ' + file.name + '…');
+      Play(await ReadZip(await file.arrayBuffer()), file.name);
+    } catch (error) {
+      Say('Cannot play ' + file.name + ': ' + error.message);
+    }
+  }
+
+  const folderInput = document.getElementById('folder-input');
+  document.getElementById('open-folder').addEventListener('click', function () {
+    folderInput.value = '';
+    folderInput.click();
+  });
+  folderInput.addEventListener('change', async function () {
+    const chosen = Array.from(folderInput.files);
+    if (chosen.length === 0) return;
+    try {
+      const files = await Promise.all(chosen.map(async function (file) {
+        return {
+          path: file.webkitRelativePath || file.name,
+          bytes: new Uint8Array(await file.arrayBuffer()),
+          timeUs: file.lastModified * 1000,
+        };
+      }));
+      const top = (chosen[0].webkitRelativePath || '').split('/')[0] || 'the folder';
+      Play(files, top);
+    } catch (error) {
+      Say('Cannot read the folder: ' + error.message);
+    }
+  });
+
+  stage.addEventListener('dragover', function (event) {
+    event.preventDefault();
+    stage.classList.add('dropping');
+  });
+  stage.addEventListener('dragleave', function () { stage.classList.remove('dropping'); });
+  stage.addEventListener('drop', function (event) {
+    event.preventDefault();
+    stage.classList.remove('dropping');
+    const file = event.dataTransfer.files[0];
+    if (!file) return;
+    if (!/\.zip$/i.test(file.name)) {
+      Say('Drop a .zip of a world, or open its folder with "Open a world…"');
+      return;
+    }
+    PlayZipFile(file);
+  });
+
+  // ---- The screenshot ------------------------------------------------------------------------
+
+  function Stamp() {
+    const now = new Date();
+    const two = function (n) { return String(n).padStart(2, '0'); };
+    return now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) + '-' +
+           two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds());
+  }
+
+  // The screen as the indexed PNG the program makes of it.
+  function ScreenshotBytes() {
+    if (!Module.calledRun) return null;
+    const lengthAddress = Module._malloc(4);
+    const address = Module._WanderScreenshotPng(lengthAddress);
+    const length = Module.HEAP32[lengthAddress >> 2];
+    Module._free(lengthAddress);
+    return length > 0 ? Module.HEAPU8.slice(address, address + length) : null;
+  }
+  page.screenshotBytes = ScreenshotBytes;
+
+  function Screenshot() {
+    const bytes = ScreenshotBytes();
+    if (!bytes) {
+      Say('No screenshot: the game is not on the screen');
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    link.download = 'wander-' + Stamp() + '.png';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+  document.getElementById('screenshot').addEventListener('click', Screenshot);
+  document.getElementById('fullscreen').addEventListener('click', ToggleFullscreen);
+
+  // ---- The clock -----------------------------------------------------------------------------
+
+  // ?clock=HH:MM:SS or HH:MM:SS.hh fixes the time of day, packed as the program reads it.
+  function FixedClock() {
+    const text = params.get('clock');
+    if (text === null) return -1;
+    const match = /^(\d\d):(\d\d):(\d\d)(?:\.(\d\d))?$/.exec(text);
+    if (!match || +match[1] > 23 || +match[2] > 59 || +match[3] > 59) {
+      Say('?clock= wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00; the real clock is used');
+      return -1;
+    }
+    return ((+match[1] * 64 + +match[2]) * 64 + +match[3]) * 128 + (match[4] ? +match[4] : 0);
+  }
+
+  // ---- The program's side --------------------------------------------------------------------
+
+  window.Module = {
+    locateFile: function (name) { return name; },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onAbort: function (what) {
+      page.state = 'failed';
+      Say('The program stopped: ' + what);
+    },
+    wander: {
+      takeKey: function () { return keys.length ? keys.shift() : -1; },
+      waitForKey: function () {
+        if (endRequested) return Promise.resolve(1);
+        if (keys.length) return Promise.resolve(0);
+        return new Promise(function (resolve) {
+          keyWaiter = resolve;
+          page.state = 'waiting';
+        });
+      },
+      discardKeys: function () { keys = []; },
+      endRequested: function () { return endRequested; },
+      present: Present,
+      graphicsMode: function (on) { if (!on) ClearCanvas(); },
+      log: function (line) {
+        page.output.push(line);
+        if (line !== '') console.log('wander: ' + line);
+      },
+      fixedClock: FixedClock,
+      waitForWorld: function () {
+        const take = function () {
+          world = pendingWorld.files;
+          page.worldName = pendingWorld.name;
+          pendingWorld = null;
+          endRequested = false;
+          keys = [];
+          page.state = 'playing';
+          page.output = [];
+          ShowMessage('');
+          Say('Playing ' + page.worldName);
+          canvas.focus();
+        };
+        if (pendingWorld) {
+          take();
+          return Promise.resolve();
+        }
+        return new Promise(function (resolve) {
+          worldWaiter = function () { take(); resolve(); };
+        });
+      },
+      get world() { return world; },
+      ended: function (end, errorNumber) {
+        page.ending = { end: ['esc', 'input', 'error'][end] || 'error', errorNumber: errorNumber };
+        if (pendingWorld) return;  // another world is on its way
+        page.state = 'ended';
+        ShowMessage(page.ending.end === 'error'
+          ? 'The game ended with a failure. Press a key to play again.'
+          : 'The game has ended. Press a key to play again.');
+        Say(page.worldName + ': ended');
+      },
+    },
+  };
+
+  const worldAddress = params.get('world') || 'world.zip';
+  LoadZipFromUrl(worldAddress).then(function (files) {
+    Play(files, worldAddress.split('/').pop());
+  }, function (error) {
+    page.state = 'failed';
+    Say('Cannot load the world ' + worldAddress + ': ' + error.message);
+  });
+})();
