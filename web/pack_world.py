@@ -24,12 +24,8 @@ def ntfs_times(modified_ns):
     return struct.pack("<HH", 0x000A, len(body)) + body
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: pack_world.py GAME_FOLDER OUT.zip")
-    folder, out = sys.argv[1], sys.argv[2]
-    if not os.path.isdir(folder):
-        sys.exit(f"pack_world.py: {folder} is no folder")
+def pack(folder, out):
+    """Writes the files of the game folder into the archive out."""
     entries = []
     for root, folders, files in os.walk(folder):
         folders.sort()
@@ -49,6 +45,15 @@ def main():
             with open(path, "rb") as source:
                 archive.writestr(info, source.read())
     os.replace(scratch, out)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: pack_world.py GAME_FOLDER OUT.zip")
+    folder, out = sys.argv[1], sys.argv[2]
+    if not os.path.isdir(folder):
+        sys.exit(f"pack_world.py: {folder} is no folder")
+    pack(folder, out)
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@
     state: 'loading',  // loading, playing, waiting, ended, failed
     frames: 0,         // frames drawn on the canvas
     firstFrameMs: null,
-    output: [],        // the console's lines
+    output: '',        // what the game wrote on its console
     worldName: '',
     tileListOrder: null,
     ending: null,      // how the last run ended: {end, errorNumber}
@@ -117,6 +117,7 @@
   let worldWaiter = null; // resolves the program's wait for a world
   let world = null;       // the world to play: [{path, bytes, timeUs}]
   let pendingWorld = null;
+  let consoleLine = '';   // the console's text since its last line break, for the browser's log
 
   function Wake(outcome) {
     if (keyWaiter) {
@@ -447,9 +448,14 @@
       endRequested: function () { return endRequested; },
       present: Present,
       graphicsMode: function (on) { if (!on) ClearCanvas(); },
-      log: function (line) {
-        page.output.push(line);
-        if (line !== '') console.log('wander: ' + line);
+      write: function (text) {
+        page.output += text;
+        consoleLine += text;
+        const lines = consoleLine.split('\n');
+        consoleLine = lines.pop();
+        for (const line of lines) {
+          if (line.trim() !== '') console.log('wander: ' + line.replace(/\r/g, ''));
+        }
       },
       fixedClock: FixedClock,
       waitForWorld: function () {
@@ -460,7 +466,8 @@
           endRequested = false;
           keys = [];
           page.state = 'playing';
-          page.output = [];
+          page.output = '';
+          consoleLine = '';
           ShowMessage('');
           Say('Playing ' + page.worldName);
           canvas.focus();

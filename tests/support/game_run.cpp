@@ -8,6 +8,7 @@
 #include "platform/host/key_names.hpp"
 #include "session/game_instance.hpp"
 #include "support/grh_bytes.hpp"
+#include "support/program_run.hpp"
 
 namespace wander::testing {
 
@@ -25,6 +26,9 @@ platform::TimeOfDay ParseClock(std::string_view clock) {
 
 GameRun RunGame(const std::filesystem::path& driveC, std::string_view keys,
                 std::string_view clock) {
+  if (auto program = RunGameProgram(driveC, keys, clock)) {
+    return *program;
+  }
   GameRun run;
   // The keyboard is the console, whatever the test runner gives as standard input.
   platform::HostDriveFiles drive(driveC);

@@ -29,8 +29,9 @@ EM_JS(void, PagePresent, (const std::uint8_t* frame, const std::uint8_t* dac),
 
 EM_JS(void, PageGraphicsMode, (int on), { Module.wander.graphicsMode(on !== 0); });
 
-EM_JS(void, PageLog, (const char* text, int length),
-      { Module.wander.log(UTF8ToString(text, length)); });
+// The console's bytes, each as the character of the same code.
+EM_JS(void, PageWrite, (const char* bytes, int length),
+      { Module.wander.write(String.fromCharCode.apply(null, HEAPU8.subarray(bytes, bytes + length))); });
 
 // Hour, minute, second and hundredths of the browser's local time, packed in one number.
 EM_JS(int, PageLocalTime, (), {
@@ -83,14 +84,11 @@ void WebPlatform::WaitForAnyKey() {
 }
 
 void WebPlatform::WriteStandardOutput(std::string_view bytes) {
-  // The browser's log takes lines; the console's line breaks end them.
-  for (char c : bytes) {
-    if (c == '\n') {
-      PageLog(pendingOutput_.data(), static_cast<int>(pendingOutput_.size()));
-      pendingOutput_.clear();
-    } else if (c != '\r') {
-      pendingOutput_ += c;
-    }
+  // A call's arguments have a limit in the browser; the console's writes are short anyway.
+  constexpr std::size_t Piece = 4096;
+  for (std::size_t start = 0; start < bytes.size(); start += Piece) {
+    std::string_view piece = bytes.substr(start, Piece);
+    PageWrite(piece.data(), static_cast<int>(piece.size()));
   }
 }
 

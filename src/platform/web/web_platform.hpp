@@ -41,7 +41,6 @@ class WebPlatform final : public Platform {
   std::optional<TimeOfDay> fixedClock_;
   MemoryDrive drive_;
   const VideoMemory* memory_ = nullptr;
-  std::string pendingOutput_;
 };
 
 }  // namespace wander::platform::web

@@ -1,0 +1,380 @@
+#!/usr/bin/python3
+"""The page in a real headless Chromium, served on 127.0.0.1, against the native program.
+
+browser_tests.py --site DIR --native WANDER --drive-c DIR [unittest names...]
+    [--page-screenshot FILE.png]
+
+The site is copied into a fresh folder with the fixture worlds beside it and served by a small
+server on a free port of 127.0.0.1. Keys go in through the browser's own input events; the
+canvas is read back pixel for pixel and compared with the native headless program's screenshot
+of the same keys. Without Chromium, its driver or Selenium the tests skip (exit status 77),
+except under CI=true, where that fails.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "web"))
+import pack_world  # noqa: E402
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+CLOCK = "21:30:00.00"  # the evening tint, so that the clock of the address is seen to work
+SKIPPED = 77
+
+ARGS = None
+
+# Three portals of the bundled world, leg by leg: into the house, out through the gap in its
+# wall, and off the meadow's east edge into the lake map.
+ROUTE = [
+    ["right"] * 7 + ["up"] * 4,
+    ["down"],
+    ["down"] + ["right"] * 5,
+]
+
+
+def need_browser():
+    """Imports Selenium and checks for the browser; skips or, under CI, fails without them."""
+    missing = [path for path in (CHROMIUM, CHROMEDRIVER) if not os.access(path, os.X_OK)]
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        missing.append("python3-selenium")
+    if not missing:
+        return
+    reason = "no headless browser: missing " + ", ".join(missing)
+    if os.environ.get("CI") == "true":
+        sys.exit("browser tests: " + reason)
+    print("browser tests skipped: " + reason + " (scripts/setup.sh installs them)")
+    sys.exit(SKIPPED)
+
+
+# ---- Pictures -------------------------------------------------------------------------------
+
+def read_png(path):
+    """The width, height, palette indices and 8-bit palette of an indexed PNG."""
+    with open(path, "rb") as source:
+        data = source.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path + " is no PNG"
+    position, idat, palette, header = 8, b"", b"", None
+    while position < len(data):
+        (length,) = struct.unpack(">I", data[position:position + 4])
+        kind = data[position + 4:position + 8]
+        body = data[position + 8:position + 8 + length]
+        position += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, colour_type = header[:4]
+    assert (depth, colour_type) == (8, 3), path + " is not an 8-bit indexed PNG"
+    raw = zlib.decompress(idat)
+    rows = []
+    for y in range(height):
+        row = raw[y * (width + 1):(y + 1) * (width + 1)]
+        assert row[0] == 0, "only rows without a filter are read here"
+        rows.append(row[1:])
+    return width, height, b"".join(rows), palette
+
+
+def rgb_of(indices, palette):
+    return b"".join(palette[i * 3:i * 3 + 3] for i in indices)
+
+
+def first_difference(a, b, width=320):
+    for i in range(0, min(len(a), len(b)), 3):
+        if a[i:i + 3] != b[i:i + 3]:
+            pixel = i // 3
+            return "first difference at x=%d y=%d: %s against %s" % (
+                pixel % width, pixel // width, a[i:i + 3].hex(), b[i:i + 3].hex())
+    return "sizes %d and %d" % (len(a), len(b))
+
+
+# ---- The native program ---------------------------------------------------------------------
+
+def native_screen(keys, folder, drive_option="--drive-c"):
+    """The native headless program's screen after the keys: palette indices and RGB bytes."""
+    with tempfile.TemporaryDirectory() as scratch:
+        if drive_option == "--drive-c":
+            world = os.path.join(scratch, "drive")
+            shutil.copytree(folder, world)
+        else:
+            world = folder
+        shot = os.path.join(scratch, "screen.png")
+        command = [ARGS.native, "--headless", drive_option, world, "--clock", CLOCK,
+                   "--screenshot", shot]
+        if keys:
+            command += ["--keys", ",".join(keys)]
+        subprocess.run(command, check=True, stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=60)
+        _, _, indices, palette = read_png(shot)
+        return indices, rgb_of(indices, palette)
+
+
+# ---- The site and the browser ---------------------------------------------------------------
+
+class Site:
+    """The site in a scratch folder, with fixtures beside it, served on 127.0.0.1."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="wander-site-")
+        shutil.copytree(ARGS.site, self.folder, dirs_exist_ok=True)
+        handler = functools.partial(QuietHandler, directory=self.folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d/%s" % (self.server.server_port, path)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def start_browser(profile):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--window-size=1100,820", "--user-data-dir=" + profile):
+        options.add_argument(flag)
+    # The browser's sandbox cannot start for root; for anyone else it stays on.
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
+class PageTest(unittest.TestCase):
+    """A fresh site, browser profile and browser for each test class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site()
+        cls.profile = tempfile.mkdtemp(prefix="wander-profile-")
+        cls.driver = start_browser(cls.profile)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.site.close()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def open(self, query=""):
+        self.driver.get(self.site.url("index.html" + query))
+        self.wait_for(lambda page: page["state"] == "waiting", "the game to wait for a key")
+
+    def page(self):
+        return self.driver.execute_script(
+            "return {state: wanderPage.state, frames: wanderPage.frames,"
+            " output: wanderPage.output, ending: wanderPage.ending,"
+            " status: document.getElementById('status').textContent,"
+            " firstFrameMs: wanderPage.firstFrameMs}")
+
+    def wait_for(self, condition, what, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            page = self.page()
+            if condition(page):
+                return page
+            if time.monotonic() > deadline:
+                self.fail("waited %.0f s for %s; the page: %r" % (timeout, what, page))
+            time.sleep(0.05)
+
+    def press(self, keys):
+        """Types the keys through the browser's input events and waits until they are played."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        names = {"up": Keys.ARROW_UP, "down": Keys.ARROW_DOWN, "left": Keys.ARROW_LEFT,
+                 "right": Keys.ARROW_RIGHT, "esc": Keys.ESCAPE, "enter": Keys.ENTER,
+                 "f1": Keys.F1}
+        actions = ActionChains(self.driver)
+        for key in keys:
+            actions.send_keys(names.get(key, key))
+        actions.perform()
+
+    def played(self):
+        return self.wait_for(lambda page: page["state"] in ("waiting", "ended"),
+                             "the keys to be played")
+
+    def canvas_rgb(self):
+        encoded = self.driver.execute_script("""
+            const data = document.getElementById('screen').getContext('2d')
+                .getImageData(0, 0, 320, 200).data;
+            let text = '';
+            for (let i = 0; i < data.length; i += 4) {
+              text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+            }
+            return btoa(text);""")
+        return base64.b64decode(encoded)
+
+    def assertSameScreen(self, page_rgb, native_rgb, what):
+        if page_rgb != native_rgb:
+            self.fail(what + ": the canvas differs from the native screen; " +
+                      first_difference(page_rgb, native_rgb))
+
+
+# ---- The tests ------------------------------------------------------------------------------
+
+class RouteTests(PageTest):
+    def test_a_route_through_three_portals_shows_the_native_frames(self):
+        self.open("?clock=" + CLOCK)
+        page = self.page()
+        print("first frame %.0f ms after the page was asked for" % page["firstFrameMs"])
+        self.assertSameScreen(self.canvas_rgb(), native_screen([], ARGS.drive_c)[1],
+                              "the start")
+        keys = []
+        for number, leg in enumerate(ROUTE, 1):
+            self.press(leg)
+            self.played()
+            keys += leg
+            self.assertSameScreen(self.canvas_rgb(), native_screen(keys, ARGS.drive_c)[1],
+                                  "after leg %d" % number)
+        if ARGS.page_screenshot:
+            self.driver.save_screenshot(ARGS.page_screenshot)
+
+    def test_the_screenshot_is_the_native_indexed_picture(self):
+        self.open("?clock=" + CLOCK)
+        self.press(ROUTE[0])
+        self.played()
+        encoded = self.driver.execute_script(
+            "const bytes = wanderPage.screenshotBytes(); let text = '';"
+            "for (const b of bytes) text += String.fromCharCode(b); return btoa(text);")
+        with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+            shot.write(base64.b64decode(encoded))
+            shot.flush()
+            width, height, indices, palette = read_png(shot.name)
+        native_indices, native_rgb = native_screen(ROUTE[0], ARGS.drive_c)
+        self.assertEqual((width, height), (320, 200))
+        self.assertEqual(indices, native_indices, "palette indices of the screenshot")
+        self.assertEqual(rgb_of(indices, palette), native_rgb, "colours of the screenshot")
+
+    def test_esc_ends_the_game_and_a_key_starts_it_again(self):
+        self.open("?clock=" + CLOCK)
+        start = self.canvas_rgb()
+        self.press(["right", "esc"])
+        page = self.wait_for(lambda page: page["state"] == "ended", "the end after Esc")
+        self.assertEqual(page["ending"]["end"], "esc")
+        self.press(["x"])
+        self.wait_for(lambda page: page["state"] == "waiting", "the game to start again")
+        self.assertSameScreen(self.canvas_rgb(), start, "the start again")
+
+
+class FailureTests(PageTest):
+    def test_a_missing_map_shows_the_report_on_the_canvas_and_waits_for_a_key(self):
+        # Given the bundled world without its first map, served beside the page.
+        world = os.path.join(self.site.folder, "fixtures", "nomap")
+        shutil.copytree(os.path.join(ARGS.drive_c, "gd", "wander"), world)
+        os.remove(os.path.join(world, "maps", "grass.map"))
+        pack_world.pack(world, os.path.join(self.site.folder, "fixtures", "nomap.zip"))
+
+        self.open("?world=fixtures/nomap.zip&clock=" + CLOCK)
+        time.sleep(1.0)
+        page = self.page()
+        self.assertEqual(page["state"], "waiting", "the report waits for a key")
+        text = page["output"]
+        self.assertIn("File not found in module GAME     at address ", text)
+        self.assertIn("Hit any key to return to system", text)
+        # The report (wrapped at 40 columns) and the prompt, in the console's 8-pixel rows 1 to 4.
+        screen = self.canvas_rgb()
+        for row in (1, 2, 4):
+            band = screen[row * 8 * 320 * 3:(row + 1) * 8 * 320 * 3]
+            self.assertTrue(any(band), "text in console row %d of the canvas" % row)
+        if ARGS.report_screenshot:
+            self.driver.save_screenshot(ARGS.report_screenshot)
+
+        self.press(["x"])
+        page = self.wait_for(lambda page: page["state"] == "ended", "the end after the key")
+        self.assertEqual(page["ending"], {"end": "error", "errorNumber": 53})
+
+
+class FolderTests(PageTest):
+    def test_a_folder_opened_in_the_page_plays_with_its_own_tile_numbers(self):
+        # Given a world whose first two tiles swap places by times less than a second apart,
+        # which only a listing that keeps fractions of seconds orders as the disk does.
+        folder = os.path.join(tempfile.mkdtemp(prefix="wander-folder-"), "Meadow")
+        shutil.copytree(os.path.join(ARGS.drive_c, "gd", "wander"), folder)
+        tiles = os.path.join(folder, "tiles")
+        first = os.stat(os.path.join(tiles, "grass.grh")).st_mtime_ns // 10**9 * 10**9
+        os.utime(os.path.join(tiles, "grass2.grh"), ns=(first + 200_000_000,) * 2)
+        os.utime(os.path.join(tiles, "grass.grh"), ns=(first + 700_000_000,) * 2)
+        bundled = native_screen(["x"], ARGS.drive_c)[1]
+        expected = native_screen(["x"], folder, "--game-dir")[1]
+        self.assertNotEqual(expected, bundled, "the fixture must change the picture")
+
+        self.open("?clock=" + CLOCK)
+        chooser = self.driver.find_element("id", "folder-input")
+        chooser.send_keys(folder)
+        self.wait_for(lambda page: "Meadow" in page["status"] and page["state"] == "waiting",
+                      "the folder's world to start")
+        self.press(["x"])
+        self.played()
+        self.assertSameScreen(self.canvas_rgb(), expected, "the folder's world")
+        shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
+
+
+class IdleTests(PageTest):
+    def test_waiting_for_a_key_costs_no_cpu(self):
+        self.open("?clock=" + CLOCK)
+        self.press(["right"])
+        self.played()
+        self.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
+
+        def metrics():
+            values = self.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+            return {metric["name"]: metric["value"] for metric in values}
+
+        before = metrics()
+        time.sleep(3.0)
+        after = metrics()
+        busy = after["TaskDuration"] - before["TaskDuration"]
+        elapsed = after["Timestamp"] - before["Timestamp"]
+        share = busy / elapsed
+        print("idle: %.1f ms of main-thread work in %.1f s (%.2f %% of one core)" % (
+            busy * 1000, elapsed, share * 100))
+        self.assertEqual(self.page()["state"], "waiting")
+        self.assertLess(share, 0.02, "the page works while the game waits for a key")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True, help="the built site folder")
+    parser.add_argument("--native", required=True, help="the native wander program")
+    parser.add_argument("--drive-c", required=True, help="drive C of the native bundled world")
+    parser.add_argument("--page-screenshot", help="write a screenshot of the page here")
+    parser.add_argument("--report-screenshot", help="write a screenshot of the report here")
+    ARGS, rest = parser.parse_known_args()
+    need_browser()
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,35 @@
+# The tests of the web build: the project's replay and world tests run again against the
+# WebAssembly program under node, and the page in a real headless Chromium. Included by the web
+# build when WANDER_HOST_BUILD names a native build folder (its program and test programs).
+set(node_command "/usr/bin/node --no-experimental-fetch ${PROJECT_BINARY_DIR}/wander-node.js")
+
+# Each native test program with the tests that read only what the state file holds (the tables
+# of the game state stay in the process that ran it), in shards that run side by side.
+set(replays
+  "game_tests|-GameReplay.AFlagOfZeroPointFiveIsReadAsItStands:PortalReplay.AFullTableEndsTheScanAtItsLastRecord"
+  "world_tests|-*MapLines.*:WorldLoaders.TileNumbersFollowTheModificationTimesOfTheFiles"
+  "app_tests|BundledWorldPlay.*")
+set(shards 4)
+foreach(replay ${replays})
+  string(REPLACE "|" ";" parts "${replay}")
+  list(GET parts 0 program)
+  list(GET parts 1 filter)
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME node_${program}_${shard}
+             COMMAND ${WANDER_HOST_BUILD}/tests/${program} --gtest_filter=${filter})
+    set_tests_properties(node_${program}_${shard} PROPERTIES
+      ENVIRONMENT "WANDER_GAME_COMMAND=${node_command};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
+      TIMEOUT 300)
+  endforeach()
+endforeach()
+
+# The page in headless Chromium, against the site served on 127.0.0.1. Without a browser the
+# tests skip, except under CI=true, where that fails.
+foreach(case Route Failure Folder Idle)
+  add_test(NAME browser_${case}
+           COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/web/browser_tests.py
+                   --site ${PROJECT_BINARY_DIR}/site --native ${WANDER_HOST_BUILD}/src/wander
+                   --drive-c ${WANDER_HOST_BUILD}/drive_c ${case}Tests)
+  set_tests_properties(browser_${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+endforeach()
