@@ -15,6 +15,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps imagemagick xauth tiled
   python3
+  emscripten chromium chromium-driver python3-selenium
 )
 
 case ${1:-test} in

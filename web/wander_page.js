@@ -493,9 +493,10 @@
     },
   };
 
+  // The bundled world, or a world published beside the page.
   const worldAddress = params.get('world') || 'world.zip';
   LoadZipFromUrl(worldAddress).then(function (files) {
-    Play(files, worldAddress.split('/').pop());
+    Play(files, params.get('world') ? worldAddress.split('/').pop() : 'Wander');
   }, function (error) {
     page.state = 'failed';
     Say('Cannot load the world ' + worldAddress + ': ' + error.message);
