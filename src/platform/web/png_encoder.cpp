@@ -1,9 +1,8 @@
-// Indexed PNG pictures in stored deflate blocks, and the screenshot file of the web builds.
+// Indexed PNG pictures in stored deflate blocks: the PNG bytes of the web build.
 #include "platform/web/png_encoder.hpp"
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 namespace wander::platform::web {
@@ -78,7 +77,7 @@ std::string StoredZlib(std::string_view data) {
 
 }  // namespace
 
-std::string EncodeIndexedPng(const IndexedImage& image) {
+std::string EncodePng(const IndexedImage& image) {
   std::string header;
   PutBigEndian(header, static_cast<std::uint32_t>(image.width));
   PutBigEndian(header, static_cast<std::uint32_t>(image.height));
@@ -109,29 +108,17 @@ std::string EncodeIndexedPng(const IndexedImage& image) {
 
 namespace wander::platform {
 
-// The web builds have no PNG library: screenshots are written by the encoder above, and reading
+// The web build has no PNG library: the picture's bytes come from the encoder above, and reading
 // pictures back is for the tests and tools of the native build.
-bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
-                     std::string& error) {
+std::optional<std::string> EncodeIndexedPng(const IndexedImage& image, std::string& error) {
   error.clear();
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height ||
       image.paletteRgb.size() != 256 * 3) {
     error = "the picture is not a whole indexed picture with a 256-colour palette";
-    return false;
+    return std::nullopt;
   }
-  std::string bytes = web::EncodeIndexedPng(image);
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) {
-    error = "cannot create " + file.string();
-    return false;
-  }
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (std::fclose(out) != 0 || !written) {
-    error = "cannot finish writing " + file.string();
-    return false;
-  }
-  return true;
+  return web::EncodePng(image);
 }
 
 std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& file, std::string& error) {

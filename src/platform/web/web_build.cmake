@@ -28,6 +28,11 @@ add_subdirectory(src)
 
 set(web_source ${PROJECT_SOURCE_DIR}/src/platform/web)
 
+# The host layer is written for Linux; what the web build's C library lacks of it comes from
+# small stand-ins of our own (host_shims/ and missing_host_calls.cpp).
+target_include_directories(wander_host SYSTEM PRIVATE ${web_source}/host_shims)
+target_compile_options(wander_host PRIVATE -include ${web_source}/host_shims/web_host_calls.h)
+
 # The page's program: wander.js and wander.wasm. It waits for keys by suspending on a promise
 # (ASYNCIFY), so the browser spends nothing while the game waits.
 add_executable(wander_page ${web_source}/web_main.cpp)

@@ -5,7 +5,6 @@
 
 #include "platform/host/pc_keyboard.hpp"
 #include "platform/host/png_image.hpp"
-#include "platform/web/png_encoder.hpp"
 
 namespace wander::platform::web {
 
@@ -122,7 +121,8 @@ std::string WebPlatform::ScreenshotPng() const {
   if (memory_ == nullptr) {
     return {};
   }
-  return EncodeIndexedPng(ScreenImage(*memory_));
+  std::string error;
+  return EncodeIndexedPng(ScreenImage(*memory_), error).value_or(std::string());
 }
 
 }  // namespace wander::platform::web
