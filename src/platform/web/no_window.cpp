@@ -19,6 +19,11 @@ class NoWindowPlatform final : public platform::HeadlessPlatform {
 
 }  // namespace
 
+// The window's settings mean nothing here; they are taken as they are.
+bool CheckWindowSettings(const WindowSettings&, std::string&) {
+  return true;
+}
+
 std::unique_ptr<platform::Platform> MakeWindowPlatform(platform::HostOptions host,
                                                        const WindowSettings&) {
   return std::make_unique<NoWindowPlatform>(std::move(host));
