@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace wander::runtime {
@@ -60,7 +61,9 @@ bool RoundToFormat(std::uint64_t significand, int exponent, int precision, int m
 }  // namespace
 
 Extended::Extended(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  // Copied rather than bit_cast, which the web build's standard library lacks.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
   negative_ = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

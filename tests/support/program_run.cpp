@@ -55,11 +55,11 @@ std::string CodePointsAsBytes(const std::string& utf8) {
   return bytes;
 }
 
-app::SessionEnd EndOf(const std::string& name) {
+session::SessionEnd EndOf(const std::string& name) {
   if (name == "esc") {
-    return app::SessionEnd::Esc;
+    return session::SessionEnd::Esc;
   }
-  return name == "input" ? app::SessionEnd::Input : app::SessionEnd::Error;
+  return name == "input" ? session::SessionEnd::Input : session::SessionEnd::Error;
 }
 
 }  // namespace

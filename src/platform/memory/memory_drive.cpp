@@ -59,6 +59,15 @@ bool MemoryDrive::AddFile(const DosComponents& path, std::string bytes) {
   return true;
 }
 
+bool MemoryDrive::SetModified(const DosComponents& path, std::int64_t modifiedNs) {
+  auto node = nodes_.find(path);
+  if (node == nodes_.end() || node->second.isFolder) {
+    return false;
+  }
+  node->second.modifiedNs = modifiedNs;
+  return true;
+}
+
 bool MemoryDrive::AddFileAt(std::string_view path, std::string bytes) {
   return AddFile(SplitDosPath(path), std::move(bytes));
 }

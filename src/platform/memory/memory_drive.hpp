@@ -23,6 +23,9 @@ class MemoryDrive final : public DriveFiles {
   bool AddFolder(const DosComponents& folder);
   // Adds or replaces a file; false when a folder stands in its place or a file in the way.
   bool AddFile(const DosComponents& path, std::string bytes);
+  // Sets the modification time of a file, in nanoseconds since the epoch, as a world handed over
+  // with its times needs; false when there is no file at the path.
+  bool SetModified(const DosComponents& path, std::int64_t modifiedNs);
   // As AddFile, the path written with backslashes, as "MAPS\GRASS.MAP".
   bool AddFileAt(std::string_view path, std::string bytes);
   // The file opens, but its first read is refused with the status, as a host may refuse it.

@@ -36,7 +36,7 @@ target_compile_options(wander_host PRIVATE -include ${web_source}/host_shims/web
 # The page's program: wander.js and wander.wasm. It waits for keys by suspending on a promise
 # (ASYNCIFY), so the browser spends nothing while the game waits.
 add_executable(wander_page ${web_source}/web_main.cpp)
-target_link_libraries(wander_page PRIVATE wander_app wander_web wander_warnings)
+target_link_libraries(wander_page PRIVATE wander_session wander_web wander_warnings)
 set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(wander_page PRIVATE

@@ -6,13 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "app/session.hpp"
-#include "graphics/screen.hpp"
-#include "graphics/text_console.hpp"
+#include "platform/web/page_world.hpp"
 #include "platform/web/web_platform.hpp"
-#include "runtime/machine.hpp"
-#include "world/game.hpp"
+#include "session/game_instance.hpp"
 
 namespace wander::platform::web {
 
@@ -54,29 +52,32 @@ std::optional<TimeOfDay> FixedClock() {
                    packed % 128};
 }
 
-void LoadWorld(MemoryDrive& drive) {
+std::vector<PageFile> PageWorld() {
+  std::vector<PageFile> files;
   int count = PageWorldFileCount();
   for (int index = 0; index < count; ++index) {
+    PageFile file;
     char* path = PageWorldFilePath(index);
-    std::string bytes(static_cast<std::size_t>(PageWorldFileSize(index)), '\0');
-    PageCopyWorldFile(index, reinterpret_cast<std::uint8_t*>(bytes.data()));
-    auto timeNs = static_cast<std::int64_t>(PageWorldFileTimeUs(index)) * 1000;
-    drive.AddFile(path, std::move(bytes), timeNs);
+    file.hostPath = path;
     std::free(path);
+    file.bytes.assign(static_cast<std::size_t>(PageWorldFileSize(index)), '\0');
+    PageCopyWorldFile(index, reinterpret_cast<std::uint8_t*>(file.bytes.data()));
+    file.modifiedNs = static_cast<std::int64_t>(PageWorldFileTimeUs(index)) * 1000;
+    files.push_back(std::move(file));
   }
+  return files;
 }
 
 void PlayOnce() {
   WebPlatform platform(FixedClock());
-  LoadWorld(platform.Drive());
+  PutOnDrive(PageWorld(), platform.Drive());
   current = &platform;
-  runtime::Machine machine(platform);
-  graphics::Screen screen;
-  graphics::TextConsole textConsole(screen);
-  machine.console.AttachScreen(&textConsole);
-  auto game = std::make_unique<world::Game>(machine, screen);
-  app::SessionResult result = app::RunSession(*game);
-  app::LeaveDisplay(*game);
+  session::SessionResult result;
+  {
+    session::GameInstance instance(platform);
+    result = instance.Run();
+    instance.LeaveDisplay();
+  }
   current = nullptr;
   PageEnded(static_cast<int>(result.end), result.exitStatus);
 }

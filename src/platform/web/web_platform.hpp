@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
-#include "platform/web/memory_drive.hpp"
+#include "platform/memory/memory_drive.hpp"
 
 namespace wander::platform::web {
 
