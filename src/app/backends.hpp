@@ -21,6 +21,8 @@ struct WindowSettings {
   std::string screenshotKey = "F12";  // besides Print Screen; "none" for none
   std::string padEscButton = "back";
   std::function<void(bool fullscreen)> fullscreenChanged;  // told each switch of full screen
+  // Called when the display goes away in the middle of the run; must not return.
+  std::function<void()> displayLost;
 };
 
 // Whether the names in the settings are all known; false with error set to what is wrong.

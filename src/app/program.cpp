@@ -16,12 +16,12 @@
 #include "app/help_format.hpp"
 #include "app/player_options.hpp"
 #include "app/recording.hpp"
+#include "app/run_outputs.hpp"
 #include "app/state_file.hpp"
 #include "app/whole_file.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/host/key_names.hpp"
-#include "platform/host/png_image.hpp"
 #include "session/game_instance.hpp"
 
 namespace wander::app {
@@ -78,35 +78,29 @@ int HostProblem(const std::string& message) {
   return HostProblemStatus;
 }
 
+// What the window backend needs to end the run when its display goes away.
+struct LostDisplay {
+  RunOutputs outputs;
+  const world::Game* game = nullptr;
+  std::optional<runtime::RuntimeError> pending;
+};
+
 // Runs one game on the backend, then writes the screenshot, the state file and the recording
 // asked for.
-int RunOn(platform::Platform& backend, const Options& options) {
+int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost) {
   std::optional<RecordingPlatform> recorder;
   if (!options.player.recordFile.empty()) {
     recorder.emplace(backend);
   }
   session::GameInstance instance(recorder ? *recorder : backend);
-  session::SessionResult result = instance.Run();
+  lost.game = &instance.Game();
+  session::SessionResult result = instance.Run(&lost.pending);
+  lost.game = nullptr;
 
   // An output that cannot be written fails a run that ended well; after a failure the game's
   // error number stays the status.
   int exitStatus = result.exitStatus;
-  bool outputsWritten = true;
-  if (!options.screenshot.empty() && result.graphicsModeWasSet) {
-    std::string error;
-    if (!platform::WriteIndexedPng(platform::ScreenImage(instance.Screen().Memory()),
-                                   options.screenshot, error)) {
-      std::cerr << "wander: " << error << "\n";
-      outputsWritten = false;
-    }
-  }
-  if (!options.stateFile.empty()) {
-    std::string error;
-    if (!WriteStateFile(options.stateFile, instance.Game(), result, error)) {
-      std::cerr << "wander: " << error << "\n";
-      outputsWritten = false;
-    }
-  }
+  bool outputsWritten = WriteRunOutputs(lost.outputs, instance.Game(), result);
   if (recorder) {
     std::string error;
     if (!WriteFileWhole(options.player.recordFile, recorder->Text(), error)) {
@@ -122,8 +116,16 @@ int RunOn(platform::Platform& backend, const Options& options) {
 }
 
 int RunGame(const Options& options, platform::HostOptions host) {
+  LostDisplay lost{{options.screenshot, options.stateFile}, nullptr, std::nullopt};
   if (!options.headless) {
-    return RunOn(*MakeWindowPlatform(std::move(host), options.window), options);
+    // The window system may lose its display in the middle of the run, deep inside a wait.
+    WindowSettings window = options.window;
+    window.displayLost = [&lost] {
+      if (lost.game != nullptr) {
+        EndForLostDisplay(lost.outputs, *lost.game, lost.pending);
+      }
+    };
+    return RunOn(*MakeWindowPlatform(std::move(host), window), options, lost);
   }
   std::unique_ptr<platform::DriveFiles> drive =
       platform::MakeHostDrive(host.driveRoot, host.gameFolder);
@@ -133,7 +135,7 @@ int RunGame(const Options& options, platform::HostOptions host) {
   platform::HeadlessPlatform backend(
       *drive, output,
       {.keys = std::move(host.scriptedKeys), .clock = &clock, .standardInput = &input});
-  return RunOn(backend, options);
+  return RunOn(backend, options, lost);
 }
 
 int Play(const Options& options) {

@@ -40,6 +40,7 @@ std::optional<platform::WindowOptions> Resolved(const WindowSettings& window,
     return std::nullopt;
   }
   options.padEscButton = *button;
+  options.displayLost = window.displayLost;
   return options;
 }
 

@@ -15,8 +15,8 @@ GameInstance::~GameInstance() {
   machine_.console.AttachScreen(nullptr);
 }
 
-SessionResult GameInstance::Run() {
-  return RunSession(*game_);
+SessionResult GameInstance::Run(std::optional<runtime::RuntimeError>* pending) {
+  return RunSession(*game_, pending);
 }
 
 void GameInstance::LeaveDisplay() {

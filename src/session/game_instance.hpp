@@ -22,10 +22,10 @@ class GameInstance {
   GameInstance(const GameInstance&) = delete;
   GameInstance& operator=(const GameInstance&) = delete;
 
-  // Runs the game from start-up to its end, as RunSession does. The display is left in the
-  // graphics mode, so that the caller can take a screenshot; LeaveDisplay (or the destructor)
-  // returns it to how it was found.
-  SessionResult Run();
+  // Runs the game from start-up to its end, as RunSession does (pending as there). The display
+  // is left in the graphics mode, so that the caller can take a screenshot; LeaveDisplay (or the
+  // destructor) returns it to how it was found.
+  SessionResult Run(std::optional<runtime::RuntimeError>* pending = nullptr);
   void LeaveDisplay();
 
   world::Game& Game() { return *game_; }

@@ -10,7 +10,11 @@ namespace wander::session {
 
 namespace {
 
-SessionResult Failed(world::Game& game, const runtime::RuntimeError& error) {
+SessionResult Failed(world::Game& game, const runtime::RuntimeError& error,
+                     std::optional<runtime::RuntimeError>* pending) {
+  if (pending != nullptr) {
+    *pending = error;
+  }
   SessionResult result;
   result.end = SessionEnd::Error;
   result.error = error;
@@ -20,7 +24,7 @@ SessionResult Failed(world::Game& game, const runtime::RuntimeError& error) {
 
 }  // namespace
 
-SessionResult RunSession(world::Game& game) {
+SessionResult RunSession(world::Game& game, std::optional<runtime::RuntimeError>* pending) {
   SessionResult result;
   try {
     game::GameMain(game);
@@ -28,13 +32,14 @@ SessionResult RunSession(world::Game& game) {
     game.machine.channels.CloseAll();
     result.end = end.reason == runtime::EndReason::Esc ? SessionEnd::Esc : SessionEnd::Input;
   } catch (const runtime::RuntimeError& error) {
-    result = Failed(game, error);
+    result = Failed(game, error, pending);
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the picture buffer (a host that cannot hold a table, say): the
     // same report as when the buffer cannot be made.
     result = Failed(
         game, runtime::RuntimeError(runtime::ErrorNumber::OutOfMemory, runtime::CurrentRoutine(),
-                                    runtime::Operation::MakePictureBuffer));
+                                    runtime::Operation::MakePictureBuffer),
+        pending);
   }
   result.graphicsModeWasSet = game.screen.InGraphicsMode();
   return result;

@@ -24,7 +24,9 @@ struct SessionResult {
 // Runs the game to its end: the report written for a failure (with its prompt where that
 // applies), every file closed. The display is left in graphics mode, so that the caller can take
 // a screenshot; LeaveDisplay returns it to how it was found.
-SessionResult RunSession(world::Game& game);
+// pending, if given, holds the failure while its report is shown (and waits for its key).
+SessionResult RunSession(world::Game& game,
+                         std::optional<runtime::RuntimeError>* pending = nullptr);
 
 // Returns the display to how it was found, if the run set the graphics mode.
 void LeaveDisplay(world::Game& game);

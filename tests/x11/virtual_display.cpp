@@ -157,6 +157,26 @@ bool VirtualDisplay::Focus(unsigned long window) const {
   return focus.exitStatus == 0;
 }
 
+bool VirtualDisplay::DestroyFromOutside(unsigned long window) const {
+  ProcessResult closed = RunProgram(
+      {FindProgram("xdotool"), "windowclose", std::to_string(window)}, std::nullopt, ToolSeconds);
+  return closed.exitStatus == 0;
+}
+
+void VirtualDisplay::StopServer() {
+  if (connection_ != nullptr) {
+    XCloseDisplay(connection_);
+    connection_ = nullptr;
+  }
+  if (server_ > 0) {
+    kill(server_, SIGKILL);
+    int status = 0;
+    while (waitpid(server_, &status, 0) < 0 && errno == EINTR) {
+    }
+    server_ = -1;
+  }
+}
+
 bool VirtualDisplay::Type(const std::vector<std::string>& keys) const {
   std::vector<std::string> arguments = {FindProgram("xdotool"), "key", "--delay", "20"};
   arguments.insert(arguments.end(), keys.begin(), keys.end());

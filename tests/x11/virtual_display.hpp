@@ -46,6 +46,13 @@ class VirtualDisplay {
   // message of the WM_PROTOCOLS kind.
   void RequestClose(unsigned long window) const;
 
+  // Destroys the window from outside, as "xdotool windowclose" does: no message, the window is
+  // simply gone. Returns false when the tool failed.
+  bool DestroyFromOutside(unsigned long window) const;
+
+  // Ends the X server under the programs connected to it, as when a session ends.
+  void StopServer();
+
  private:
   pid_t server_ = -1;
   Display* connection_ = nullptr;

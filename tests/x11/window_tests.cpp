@@ -268,6 +268,59 @@ TEST_F(WindowPlay, TheCloseButtonEndsTheGameAsTheEndOfTheKeysDoes) {
   ExpectSameState(state, headless.state);
 }
 
+TEST_F(WindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsTheCloseButtonDoes) {
+  auto program = StartWindow(windowDrive.Path());
+  ASSERT_NE(window, 0UL);
+  Type("left,up");
+  HeadlessRun headless = Headless("left,up");
+  ASSERT_TRUE(Shows(headless.frame));
+
+  ASSERT_TRUE(display.DestroyFromOutside(window));
+  EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(0)) << program->Errors();
+  nlohmann::json state = ReadJson(runFolder.Path() / "state.json");
+  ASSERT_TRUE(state.is_object()) << "no state file after the window was destroyed";
+  ExpectSameState(state, headless.state);
+}
+
+TEST_F(WindowPlay, TheDisplayGoingAwayEndsTheRunWithItsStatusAndThePendingError) {
+  // Given a run waiting for a key, and one showing the report of a failure.
+  fs::remove(windowDrive.Path() / "gd" / "wander" / "maps" / "house.map");
+  struct Case {
+    const char* keys;
+    int status;
+    const char* end;
+  };
+  for (const Case& c : {Case{"left", 3, "input"}, Case{IntoTheHouse, 53, "error"}}) {
+    SCOPED_TRACE(c.keys);
+    if (c.status != 3) {
+      std::string problem;
+      ASSERT_TRUE(display.Start(problem)) << problem;
+    }
+    auto program = StartWindow(windowDrive.Path());
+    ASSERT_NE(window, 0UL);
+    Type(c.keys);
+    HeadlessRun headless = Headless(c.keys);
+    if (c.status == 3) {
+      ASSERT_TRUE(Shows(headless.frame));
+    } else {
+      // The report waits for its key.
+      EXPECT_EQ(program->WaitForExit(1.0), std::nullopt);
+    }
+    display.StopServer();
+    EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(c.status))
+        << program->Errors();
+    EXPECT_NE(program->Errors().find("the display went away"), std::string::npos)
+        << program->Errors();
+    nlohmann::json state = ReadJson(runFolder.Path() / "state.json");
+    ASSERT_TRUE(state.is_object()) << "no state file after the display went away";
+    EXPECT_EQ(state["end"], c.end);
+    if (c.status != 3) {
+      EXPECT_EQ(state["error"]["number"], c.status);
+    }
+    EXPECT_EQ(state["passes"], headless.state["passes"]);
+  }
+}
+
 // The headless frame with the console text drawn over it, as the window shows the report.
 RgbPicture WithConsoleText(const platform::IndexedImage& frame, const std::string& text) {
   MemoryMachine host;

@@ -16,6 +16,7 @@
 #include "platform/sdl/sdl_screenshot.hpp"
 #include "platform/sdl/sdl_video.hpp"
 #include "platform/sdl/terminal_key.hpp"
+#include "platform/sdl/x11_faults.hpp"
 
 namespace wander::platform {
 
@@ -264,7 +265,7 @@ SdlPlatform::~SdlPlatform() {
     std::fclose(state_->trace);
   }
   state_->video.Close();
-  if (state_->sdlStarted) {
+  if (state_->sdlStarted && !sdl::X11WindowDestroyed()) {
     SDL_Quit();
   }
 }
@@ -374,6 +375,8 @@ bool SdlPlatform::EnterGraphicsMode(const VideoMemory& memory) {
     return false;
   }
   state.pads.Start();
+  // A window destroyed from outside then ends the game as its close button does.
+  sdl::CatchX11Faults(state.options.displayLost);
   state.quitRequested = false;
   state.shownValid = false;
   state.repaintNeeded = true;

@@ -35,6 +35,9 @@ struct WindowOptions {
   int padEscButton = 4;  // Back
   // Told the new state each time the player switches full screen on or off.
   std::function<void(bool fullscreen)> fullscreenChanged;
+  // Called when the connection to the display is lost; must not return (without it the process
+  // ends with sdl::DisplayLostStatus).
+  std::function<void()> displayLost;
 };
 
 // A real backend with a window. The window opens with the graphics mode and closes when the mode

@@ -1,0 +1,50 @@
+// The files a run writes at its end: the screenshot and the state file.
+#include "app/run_outputs.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/state_file.hpp"
+#include "platform/host/png_image.hpp"
+#include "platform/sdl/x11_faults.hpp"
+
+namespace wander::app {
+
+bool WriteRunOutputs(const RunOutputs& outputs, const world::Game& game,
+                     const SessionResult& result) {
+  bool written = true;
+  if (!outputs.screenshot.empty() && result.graphicsModeWasSet) {
+    std::string error;
+    if (!platform::WriteIndexedPng(platform::ScreenImage(game.screen.Memory()),
+                                   outputs.screenshot, error)) {
+      std::cerr << "wander: " << error << "\n";
+      written = false;
+    }
+  }
+  if (!outputs.stateFile.empty()) {
+    std::string error;
+    if (!WriteStateFile(outputs.stateFile, game, result, error)) {
+      std::cerr << "wander: " << error << "\n";
+      written = false;
+    }
+  }
+  return written;
+}
+
+void EndForLostDisplay(const RunOutputs& outputs, const world::Game& game,
+                       const std::optional<runtime::RuntimeError>& pending) {
+  std::cerr << "wander: the display went away; the game ends" << std::endl;
+  SessionResult result;
+  result.end = pending ? SessionEnd::Error : SessionEnd::Input;
+  result.error = pending;
+  result.graphicsModeWasSet = game.screen.InGraphicsMode();
+  result.exitStatus =
+      pending ? static_cast<int>(pending->Number()) : platform::sdl::DisplayLostStatus;
+  WriteRunOutputs(outputs, game, result);
+  std::fflush(stdout);
+  ::_exit(result.exitStatus);
+}
+
+}  // namespace wander::app
