@@ -2,6 +2,7 @@
 #include "runtime/input_channels.hpp"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "runtime/errors.hpp"
@@ -24,6 +25,27 @@ constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char Nul = '\0';
 constexpr std::uint8_t CtrlZ = 0x1A;
+
+// The bytes that a reader must look at one by one; every other byte is taken into its text as
+// it stands. Ctrl-Z is always among them, for it ends the data.
+class StopBytes {
+ public:
+  constexpr explicit StopBytes(std::string_view bytes) {
+    stops_[CtrlZ] = true;
+    for (char byte : bytes) {
+      stops_[static_cast<std::uint8_t>(byte)] = true;
+    }
+  }
+  constexpr bool operator[](std::uint8_t byte) const { return stops_[byte]; }
+
+ private:
+  std::array<bool, 256> stops_{};
+};
+
+constexpr StopBytes QuotedStops{std::string_view("\"\0", 2)};
+constexpr StopBytes FieldStops{std::string_view(",\r\n\0", 4)};
+constexpr StopBytes NumberStops{std::string_view(" ,\r\n\0", 5)};
+constexpr StopBytes LineStops{std::string_view("\r\n\0", 3)};
 
 // One read operation on one channel: the character source and the pieces the readers share.
 class Reader {
@@ -59,6 +81,38 @@ class Reader {
     }
     ++c.position;
     return static_cast<char>(byte);
+  }
+
+  // Takes the bytes of the buffer up to the next stop byte into text, as Take would one by one,
+  // then gives the next character as Next does. A buffer refilled on the way is not scanned
+  // again: its first byte comes back as the character, whether it stops or not. Clears
+  // afterLineFeed when a byte was taken.
+  std::optional<char> NextAfterRun(Text& text, const StopBytes& stops, bool& afterLineFeed) {
+    InputChannels::Channel& c = channel_;
+    if (c.dataLeft) {
+      const std::uint8_t* from = c.buffer.data() + c.position;
+      const std::uint8_t* end = c.buffer.data() + c.count;
+      const std::uint8_t* stop = from;
+      while (stop != end && !stops[*stop]) {
+        ++stop;
+      }
+      if (stop != from) {
+        auto run = static_cast<std::size_t>(stop - from);
+        std::size_t room = MaxTextLength - std::min(text.size(), MaxTextLength);
+        if (run > room) {
+          RaiseError(ErrorNumber::IllegalFunctionCall, operation_);
+        }
+        text.append(reinterpret_cast<const char*>(from), run);
+        c.position += run;
+        afterLineFeed = false;
+      }
+    }
+    return Next();
+  }
+
+  std::optional<char> NextAfterRun(Text& text, const StopBytes& stops) {
+    bool afterLineFeed = false;
+    return NextAfterRun(text, stops, afterLineFeed);
   }
 
   // Puts the character just read back, so that Next yields it again. Only right after a Next
@@ -119,7 +173,8 @@ class Reader {
 // The content up to the closing quote, commas and line ends included.
 Text QuotedField(Reader& reader) {
   Text content;
-  for (std::optional<char> c = reader.Next(); c; c = reader.Next()) {
+  for (std::optional<char> c = reader.NextAfterRun(content, QuotedStops); c;
+       c = reader.NextAfterRun(content, QuotedStops)) {
     if (*c == '"') {
       reader.FinishAfterSpaces();
       return content;
@@ -144,7 +199,8 @@ Text TrimField(const Text& taken) {
 Text UnquotedField(Reader& reader, char first) {
   Text taken;
   bool afterLineFeed = false;
-  for (std::optional<char> c = first; c; c = reader.Next()) {
+  for (std::optional<char> c = first; c;
+       c = reader.NextAfterRun(taken, FieldStops, afterLineFeed)) {
     switch (*c) {
       case ',':
         return TrimField(taken);
@@ -173,7 +229,8 @@ Text UnquotedField(Reader& reader, char first) {
 Text NumberText(Reader& reader, char first) {
   Text taken;
   bool afterLineFeed = false;
-  for (std::optional<char> c = first; c; c = reader.Next()) {
+  for (std::optional<char> c = first; c;
+       c = reader.NextAfterRun(taken, NumberStops, afterLineFeed)) {
     switch (*c) {
       case ' ':
         reader.FinishAfterSpaces();
@@ -247,7 +304,7 @@ Text InputChannels::ReadLine(int channel) {
   }
   Text line;
   bool afterLineFeed = false;
-  for (; c; c = reader.Next()) {
+  for (; c; c = reader.NextAfterRun(line, LineStops, afterLineFeed)) {
     if (*c == CarriageReturn && !afterLineFeed) {
       reader.ConsumeLineFeed();
       return line;
