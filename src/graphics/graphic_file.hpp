@@ -11,7 +11,8 @@
 
 namespace wander::graphics {
 
-// The picture buffer each draw makes afresh: 15,099 four-byte elements.
+// The picture buffer a draw loads into: 15,099 four-byte elements, all zero where the file
+// supplies no bytes.
 constexpr std::size_t PictureBufferSize = 60396;
 
 // Reads the payload of the memory-image file into destination (payloadLength bytes after the

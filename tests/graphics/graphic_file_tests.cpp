@@ -159,6 +159,30 @@ TEST_F(GraphicFileTest, PayloadsAreLoadedByTheirLengthIntoAZeroedBuffer) {
   }
 }
 
+TEST_F(GraphicFileTest, AShortPayloadDrawsZerosWhateverWasLoadedBefore) {
+  // Given draws that leave other bytes behind them in the picture buffer: a file with bytes
+  // after its payload, a full-width picture, and one whose payload is cut short,
+  const std::string sevens(60392, '\x07');
+  const std::string before[] = {
+      Small + std::string(70000, '\x55'),
+      GrhBytes(2560, 188, sevens, 60396),
+      GrhBytes(2560, 188, sevens, 60396).substr(0, 30000),
+  };
+  for (const std::string& file : before) {
+    run.platform.drive.Put("BEFORE.GRH", file);
+    Draw(0, 0, "before");
+    // a picture of 320 x 3 whose payload holds its header alone draws only zeros.
+    screen.Memory().frameBuffer.fill(Background);
+    run.platform.drive.Put("SHORT.GRH", GrhBytes(2560, 3, "", 4));
+    ASSERT_EQ(Draw(0, 0, "short"), std::nullopt);
+    EXPECT_EQ(ChangedPixels(), 960u) << file.size() << " bytes before";
+    EXPECT_EQ(std::count(screen.Memory().frameBuffer.begin(),
+                         screen.Memory().frameBuffer.begin() + 960, 0),
+              960)
+        << file.size() << " bytes before";
+  }
+}
+
 TEST_F(GraphicFileTest, LoadMemoryImageStopsAtTheRoomItIsGiven) {
   // Given a destination of 8 bytes between guard bytes,
   std::vector<std::uint8_t> memory(12, 0xEE);
