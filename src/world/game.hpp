@@ -49,6 +49,16 @@ class Table {
   std::array<T, Size> items_{};
 };
 
+// The numbers of one portal record's row and column fields as they were converted, kept with the
+// texts they came from: a record is converted again only when its texts differ.
+struct PortalNumbers {
+  Text rowText;
+  Text columnText;
+  Single row = 0;
+  Single column = 0;
+  bool known = false;
+};
+
 // The whole game state, under the names the game gives it; it lives for the whole run.
 struct GameState {
   // The hero.
@@ -68,6 +78,8 @@ struct GameState {
   Table<Text, MapCellCount> mapCells;
   Text currentMap;
   Table<Text, PortalFieldCount> portalFields;
+  // Not the game's own state: what the scans of the table have converted of it, by record.
+  std::array<PortalNumbers, PortalFieldCount / 4> portalNumbers;
 };
 
 // One game: its state and the machine and screen it runs on.

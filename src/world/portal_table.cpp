@@ -16,14 +16,39 @@ PortalFields ReadPortalFields(const GameState& state, int index) {
           *state.portalFields.At(index + 2), *state.portalFields.At(index + 3)};
 }
 
+namespace {
+
+// A row or column text as a number of the table: its NumericValue in single precision.
+Single FieldNumber(const Text& text) {
+  return StoreNumber(runtime::NumericValue(text));
+}
+
+}  // namespace
+
 PortalRecord ReadPortalRecord(const GameState& state, int index) {
   PortalFields fields = ReadPortalFields(state, index);
   PortalRecord record;
-  record.row = StoreNumber(runtime::NumericValue(fields.row));
-  record.column = StoreNumber(runtime::NumericValue(fields.column));
+  record.row = FieldNumber(fields.row);
+  record.column = FieldNumber(fields.column);
   record.destination = std::move(fields.destination);
   record.option = std::move(fields.option);
   return record;
+}
+
+const PortalNumbers& ReadPortalNumbers(GameState& state, int index) {
+  const Text& rowText = *state.portalFields.At(index);
+  const Text& columnText = *state.portalFields.At(index + 1);
+  PortalNumbers& numbers = state.portalNumbers.at(static_cast<std::size_t>(index / PortalRecordFields));
+  if (numbers.known && numbers.rowText == rowText && numbers.columnText == columnText) {
+    return numbers;
+  }
+  numbers.known = false;
+  numbers.row = FieldNumber(rowText);
+  numbers.column = FieldNumber(columnText);
+  numbers.rowText = rowText;
+  numbers.columnText = columnText;
+  numbers.known = true;
+  return numbers;
 }
 
 void LoadPortals(Game& game) {

@@ -41,6 +41,11 @@ PortalFields ReadPortalFields(const GameState& state, int index);
 // NumericValue does on a row or column text it cannot convert.
 PortalRecord ReadPortalRecord(const GameState& state, int index);
 
+// The row and column of the record whose row field is at index, as ReadPortalRecord gives
+// them, converted once and used again for as long as the record's two texts stay the same.
+// Fails as ReadPortalRecord does, the first time.
+const PortalNumbers& ReadPortalNumbers(GameState& state, int index);
+
 // Empties portalFields and fills it with the body lines of the section of currentMap: the
 // lines after the header field "//" + name (letter case ignored) up to the first line holding
 // "\\". Lines beyond the 960 fields of the table are read and not stored.

@@ -53,19 +53,18 @@ void CheckPortals(Game& game) {
   GameState& state = game.state;
 
   // A full table has no empty record to end the scan; it ends after the last record instead.
-  for (Single portalIndex = 1; portalIndex <= LastPortalRecordIndex;) {
-    int index = runtime::RoundToInteger(portalIndex);
+  // The index counts in whole numbers far inside single precision, so an integer counts alike.
+  for (int index = 1; index <= LastPortalRecordIndex; index += PortalRecordFields) {
     if (EndsPortalTable(state, index)) {
       return;
+    }
+    const PortalNumbers& numbers = ReadPortalNumbers(state, index);
+    if (numbers.row != state.heroRow || numbers.column != state.heroCol) {
+      continue;
     }
     // The record is a copy: the option applied is the matched one's, after the table is
     // replaced.
     PortalRecord record = ReadPortalRecord(state, index);
-    portalIndex = StoreNumber(Extended{portalIndex} + PortalRecordFields);
-
-    if (record.row != state.heroRow || record.column != state.heroCol) {
-      continue;
-    }
     Text& portalOption = record.option;
     LoadMap(game, record.destination);
     LoadPortals(game);

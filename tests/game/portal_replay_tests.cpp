@@ -131,6 +131,16 @@ TEST_F(PortalReplay, AnEarlierRecordOfTheDestinationIsNotExaminedInThatStep) {
   EXPECT_EQ(run.state.currentMap, "mid");
 }
 
+TEST_F(PortalReplay, EachTableIsScannedWithItsOwnNumbers) {
+  // Given the first record of each map at another cell, the hero goes to "other" at row 7, back
+  // to "grass" at row 6 and on to "other" again at row 7: no record is compared by the numbers
+  // of a table that has been replaced.
+  world.WritePortals("//grass\n7\n8\nother\n\n\\\\\n//other\n6\n8\ngrass\n\n\\\\\n");
+  GameRun run = RunGame(world.DriveC(), "up,up,down");
+  EXPECT_EQ(run.state.currentMap, "other");
+  EXPECT_EQ(run.state.heroRow, 7);
+}
+
 TEST_F(PortalReplay, AFullTableEndsTheScanAtItsLastRecord) {
   std::string section = "//grass\n";
   for (int record = 0; record < 250; ++record) {
