@@ -186,14 +186,15 @@ Text QuotedField(Reader& reader) {
   return content;
 }
 
-// Leading tabs and spaces and trailing spaces go; trailing tabs stay.
-Text TrimField(const Text& taken) {
+// Leading tabs and spaces and trailing spaces go; trailing tabs stay. Trimmed in place.
+Text TrimField(Text taken) {
   std::size_t start = taken.find_first_not_of(" \t");
   if (start == Text::npos) {
     return {};
   }
-  std::size_t end = taken.find_last_not_of(' ');
-  return taken.substr(start, end + 1 - start);
+  taken.erase(taken.find_last_not_of(' ') + 1);
+  taken.erase(0, start);
+  return taken;
 }
 
 Text UnquotedField(Reader& reader, char first) {
@@ -203,7 +204,7 @@ Text UnquotedField(Reader& reader, char first) {
        c = reader.NextAfterRun(taken, FieldStops, afterLineFeed)) {
     switch (*c) {
       case ',':
-        return TrimField(taken);
+        return TrimField(std::move(taken));
       case CarriageReturn:
         // A CR behind LFs is a stray of a reversed line end, not an end of its own.
         if (afterLineFeed) {
@@ -211,7 +212,7 @@ Text UnquotedField(Reader& reader, char first) {
           continue;
         }
         reader.ConsumeLineFeed();
-        return TrimField(taken);
+        return TrimField(std::move(taken));
       case LineFeed:
         afterLineFeed = true;
         continue;
@@ -222,7 +223,7 @@ Text UnquotedField(Reader& reader, char first) {
         afterLineFeed = false;
     }
   }
-  return TrimField(taken);
+  return TrimField(std::move(taken));
 }
 
 // The text of a number: up to a space, a comma or a line end; LFs stay in it.

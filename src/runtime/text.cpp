@@ -25,15 +25,33 @@ int TextLength(const Text& text) {
   return static_cast<int>(text.size());
 }
 
+namespace {
+
+// Only the 26 ASCII letters change; bytes from 80h up are never letters, whatever the locale.
+char UpperCaseByte(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte;
+}
+
+}  // namespace
+
 Text UpperCase(const Text& text) {
   Text upper = text;
   for (char& byte : upper) {
-    // Only the 26 ASCII letters change; bytes from 80h up are never letters, whatever the locale.
-    if (byte >= 'a' && byte <= 'z') {
-      byte = static_cast<char>(byte - ('a' - 'A'));
-    }
+    byte = UpperCaseByte(byte);
   }
   return upper;
+}
+
+bool UpperCaseEquals(const Text& text, const Text& other) {
+  if (text.size() != other.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (UpperCaseByte(text[i]) != other[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int FindText(const Text& searched, const Text& sought) {

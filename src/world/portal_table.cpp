@@ -66,7 +66,7 @@ void LoadPortals(Game& game) {
   Text portalLine;
   do {
     portalLine = channels.ReadField(PortalChannel);
-  } while (!runtime::TextEquals(UpperCase(portalLine), header));
+  } while (!runtime::UpperCaseEquals(portalLine, header));
 
   for (;;) {
     portalLine = channels.ReadLine(PortalChannel);

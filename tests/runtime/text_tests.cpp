@@ -71,6 +71,17 @@ TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
   EXPECT_EQ(UpperCase("@[`{\x80\xE0\xE9\xFF\0z"s), "@[`{\x80\xE0\xE9\xFF\0Z"s);
 }
 
+TEST(UpperCase, UpperCaseEqualsComparesAsTextEqualsOfTheUpperCase) {
+  const Text texts[] = {"", "//grass", "//GRASS", "//Grass ", "//gras", "@[`{\x80z"s,
+                        "@[`{\x80Z"s, "//GRASS\0"s};
+  for (const Text& text : texts) {
+    for (const Text& other : texts) {
+      EXPECT_EQ(UpperCaseEquals(text, other), TextEquals(UpperCase(text), other))
+          << text << " against " << other;
+    }
+  }
+}
+
 TEST(FindText, GivesThe1BasedPositionOfTheFirstMatch) {
   struct Case {
     Text searched;
