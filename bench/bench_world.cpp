@@ -4,10 +4,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "game/lighting.hpp"
 #include "graphics/palette_file.hpp"
@@ -51,7 +58,115 @@ DriveCopy::~DriveCopy() {
   fs::remove_all(path_, ignored);
 }
 
+std::filesystem::path GameFolderOf(const std::filesystem::path& driveC) {
+  return driveC / "gd" / "wander";
+}
+
+namespace {
+
+std::string ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+void ReplaceFile(const fs::path& file, const std::string& bytes) {
+  std::error_code noTime;
+  fs::file_time_type time = fs::last_write_time(file, noTime);
+  fs::path scratch = file;
+  scratch += ".new";
+  {
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush()) {
+      throw std::runtime_error("cannot write " + scratch.string());
+    }
+  }
+  if (!noTime) {
+    fs::last_write_time(scratch, time);
+  }
+  fs::rename(scratch, file);
+}
+
+namespace {
+
+// The section of grass in the portal table: where its body starts and where its terminator line
+// starts.
+std::pair<std::size_t, std::size_t> GrassSection(const std::string& table) {
+  std::size_t header = table.find("//grass\r\n");
+  if (header == std::string::npos) {
+    throw std::runtime_error("the portal table has no section //grass");
+  }
+  std::size_t body = header + 9;
+  std::size_t end = table.find("\\\\", body);
+  if (end == std::string::npos) {
+    throw std::runtime_error("the section //grass has no end");
+  }
+  return {body, table.rfind("\r\n", end) + 2};
+}
+
+}  // namespace
+
+void AddUnrelatedFiles(const std::filesystem::path& driveC, int count) {
+  fs::path tiles = GameFolderOf(driveC) / "tiles";
+  const std::string bytes(300, 'x');
+  for (int i = 0; i < count; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d", i);
+    // Backups under 8.3 names, a tool's saved copies, editors' swap and backup files.
+    static const char* const patterns[] = {"B%s.BAK", "tile-%s.grh.orig", ".t%s.grh.swp",
+                                           "T%s.GR~"};
+    char name[64];
+    std::snprintf(name, sizeof name, patterns[i % 4], number);
+    std::ofstream(tiles / name, std::ios::binary) << bytes;
+  }
+}
+
+void AddSectionsAhead(const std::filesystem::path& driveC, int count, int portalsEach) {
+  fs::path file = GameFolderOf(driveC) / "portal.dat";
+  std::string ahead;
+  for (int section = 0; section < count; ++section) {
+    ahead += "Portals of a map still to be made\r\n//zz" + std::to_string(section) + "\r\n";
+    for (int portal = 0; portal < portalsEach; ++portal) {
+      ahead += std::to_string(portal % 12) + "\r\n" + std::to_string(portal % 20) +
+               "\r\nzz" + std::to_string((section + 1) % count) + "\r\nSTAYX+" +
+               std::to_string(portal % 3) + "\r\n";
+    }
+    ahead += "\\\\\r\n\r\n";
+  }
+  ReplaceFile(file, ahead + ReadWhole(file));
+}
+
+int PortalsOfGrass(const std::filesystem::path& driveC) {
+  std::string table = ReadWhole(GameFolderOf(driveC) / "portal.dat");
+  auto [body, end] = GrassSection(table);
+  int lines = 0;
+  for (std::size_t at = body; at < end; at = table.find("\r\n", at) + 2) {
+    ++lines;
+  }
+  return lines / 4;
+}
+
+void AddPortalsToGrass(const std::filesystem::path& driveC, int count) {
+  fs::path file = GameFolderOf(driveC) / "portal.dat";
+  std::string table = ReadWhole(file);
+  std::string added;
+  for (int portal = PortalsOfGrass(driveC); portal < count; ++portal) {
+    // Cycles through the 20 cells below the bottom edge, then the 12 right and the 12 left of it.
+    int cell = portal % 44;
+    int row = cell < 20 ? 12 : (cell - 20) % 12;
+    int col = cell < 20 ? cell : cell < 32 ? 20 : -1;
+    added += std::to_string(row) + "\r\n" + std::to_string(col) + "\r\nwoods\r\nNOSTAY\r\n";
+  }
+  table.insert(GrassSection(table).second, added);
+  ReplaceFile(file, table);
+}
+
 platform::OpenOutcome RecordingDrive::OpenForReading(const platform::DosComponents& path) {
+  ++opens;
   if (recording) {
     opened.push_back(path);
   }
@@ -71,12 +186,13 @@ std::string UpperCase(std::string name) {
 
 }  // namespace
 
-PreparedGame::PreparedGame(const std::filesystem::path& driveC)
+PreparedGame::PreparedGame(const std::filesystem::path& driveC, bool recordStartUp)
     : root_(driveC),
       drive_(driveC),
       recorder_(drive_),
       platform_(recorder_, output_),
       instance_(platform_) {
+  recorder_.recording = recordStartUp;
   world::Game& game = instance_.Game();
   runtime::Machine& machine = instance_.Machine();
   runtime::RunShellCommand(machine, "cd c:\\gd\\Wander");
@@ -87,19 +203,30 @@ PreparedGame::PreparedGame(const std::filesystem::path& driveC)
   world::LoadMap(game, firstMap);
   world::LoadPortals(game);
   game::Lighting(game);
+  platform_.Recorder().recording = false;
 }
 
 std::vector<std::string> PreparedGame::HostPaths(
     const std::vector<platform::DosComponents>& paths) const {
+  // Many paths are the same file again: each is looked up once.
+  std::map<platform::DosComponents, std::string> known;
   std::vector<std::string> hostPaths;
   for (const platform::DosComponents& path : paths) {
-    std::string host = HostPathOf(root_, path);
-    if (host.empty()) {
-      throw std::runtime_error("a file the game read cannot be found again");
+    auto found = known.find(path);
+    if (found == known.end()) {
+      found = known.emplace(path, HostPath(path)).first;
     }
-    hostPaths.push_back(host);
+    hostPaths.push_back(found->second);
   }
   return hostPaths;
+}
+
+std::string PreparedGame::HostPath(const platform::DosComponents& path) const {
+  std::string host = HostPathOf(root_, path);
+  if (host.empty()) {
+    throw std::runtime_error("a file the game read cannot be found again");
+  }
+  return host;
 }
 
 std::string HostPathOf(const std::filesystem::path& root, const platform::DosComponents& path) {
@@ -140,6 +267,27 @@ std::size_t ReadOne(const std::string& hostPath, std::span<std::uint8_t> buffer)
 }
 
 }  // namespace
+
+std::size_t ListFolderPlainly(const std::string& folder) {
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) {
+    throw std::runtime_error("cannot list " + folder);
+  }
+  std::size_t entries = 0;
+  while (::readdir(directory) != nullptr) {
+    ++entries;
+  }
+  ::closedir(directory);
+  return entries;
+}
+
+std::size_t TotalBytes(const std::vector<std::string>& hostPaths) {
+  std::size_t total = 0;
+  for (const std::string& hostPath : hostPaths) {
+    total += fs::file_size(hostPath);
+  }
+  return total;
+}
 
 std::size_t ReadFilesPlainly(const std::vector<std::string>& hostPaths,
                              std::span<std::uint8_t> buffer) {

@@ -34,7 +34,23 @@ class DriveCopy {
   std::filesystem::path path_;
 };
 
-// Drive C that notes the DOS paths opened for reading while recording is on.
+// The game folder of a drive C folder.
+std::filesystem::path GameFolderOf(const std::filesystem::path& driveC);
+
+// Worlds beyond the bundled one, each made on a copy of it.
+// Adds count files to the tiles folder that are no tiles, as a world maker's backup copies and an
+// editor's swap files are: half of them under 8.3 names the game sees, half under longer ones.
+void AddUnrelatedFiles(const std::filesystem::path& driveC, int count);
+// Puts count sections of portalsEach portals each, for maps that do not exist, ahead of the
+// sections of the portal table.
+void AddSectionsAhead(const std::filesystem::path& driveC, int count, int portalsEach);
+// Adds portals to the section of the map grass, on cells just off its bottom, right and left
+// edges, until it holds count; a walk inside the map passes none of them.
+void AddPortalsToGrass(const std::filesystem::path& driveC, int count);
+// The number of portal records in the section of the map grass.
+int PortalsOfGrass(const std::filesystem::path& driveC);
+
+// Drive C that counts the opens for reading and notes their DOS paths while recording is on.
 class RecordingDrive final : public platform::DriveFiles {
  public:
   explicit RecordingDrive(platform::DriveFiles& inner) : inner_(inner) {}
@@ -48,6 +64,7 @@ class RecordingDrive final : public platform::DriveFiles {
     return inner_.WriteFile(path, bytes);
   }
 
+  std::size_t opens = 0;  // every open, recorded or not
   bool recording = false;
   std::vector<platform::DosComponents> opened;
 
@@ -57,10 +74,10 @@ class RecordingDrive final : public platform::DriveFiles {
 
 // A game on a drive folder after the start-up the game itself goes through: the tile
 // catalogue, the graphics mode, the palette, the map "grass" with its portals, the lighting.
-// The clock is fixed at noon.
+// The clock is fixed at noon. With recordStartUp the files start-up opens are recorded.
 class PreparedGame {
  public:
-  explicit PreparedGame(const std::filesystem::path& driveC);
+  explicit PreparedGame(const std::filesystem::path& driveC, bool recordStartUp = false);
 
   world::Game& Game() { return instance_.Game(); }
   RecordingDrive& Recorder() { return recorder_; }
@@ -75,6 +92,8 @@ class PreparedGame {
     return HostPaths(Recorder().opened);
   }
   std::vector<std::string> HostPaths(const std::vector<platform::DosComponents>& paths) const;
+  // The host path of one DOS path, as HostPaths gives it.
+  std::string HostPath(const platform::DosComponents& path) const;
 
  private:
   std::filesystem::path root_;
@@ -88,6 +107,16 @@ class PreparedGame {
 // The host file a DOS path names below root, each component matched without regard to letter
 // case (the byte-wise smallest host name on ties); empty when one is missing.
 std::string HostPathOf(const std::filesystem::path& root, const platform::DosComponents& path);
+
+// Replaces a file by a scratch file renamed over it, as careful editors save, keeping the file's
+// modification time (which gives the tile numbers).
+void ReplaceFile(const std::filesystem::path& file, const std::string& bytes);
+
+// Reads a host folder's listing with plain host calls, names only; returns the entries read.
+std::size_t ListFolderPlainly(const std::string& folder);
+
+// The bytes of the files together, as they are now.
+std::size_t TotalBytes(const std::vector<std::string>& hostPaths);
 
 // Opens, reads to the end and closes each file with plain host calls; returns the bytes read.
 std::size_t ReadFilesPlainly(const std::vector<std::string>& hostPaths,
