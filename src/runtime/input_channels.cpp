@@ -186,13 +186,23 @@ Text QuotedField(Reader& reader) {
   return content;
 }
 
-// Leading tabs and spaces and trailing spaces go; trailing tabs stay. Trimmed in place.
-Text TrimField(Text taken) {
+// Leading tabs and spaces and trailing spaces go; trailing tabs stay.
+std::string_view TrimmedField(std::string_view taken) {
   std::size_t start = taken.find_first_not_of(" \t");
-  if (start == Text::npos) {
+  if (start == std::string_view::npos) {
     return {};
   }
-  taken.erase(taken.find_last_not_of(' ') + 1);
+  return taken.substr(start, taken.find_last_not_of(' ') + 1 - start);
+}
+
+// As TrimmedField, trimmed in place.
+Text TrimField(Text taken) {
+  std::string_view kept = TrimmedField(taken);
+  if (kept.empty()) {
+    return {};
+  }
+  auto start = static_cast<std::size_t>(kept.data() - taken.data());
+  taken.erase(start + kept.size());
   taken.erase(0, start);
   return taken;
 }
@@ -224,6 +234,48 @@ Text UnquotedField(Reader& reader, char first) {
     }
   }
   return TrimField(std::move(taken));
+}
+
+// Passes over the fields the buffer holds whole that are plain: unquoted, without LF or NUL, and
+// ended by a comma or by a CR whose next byte is in the buffer too. These read as ReadField
+// reads them, so they are compared where they lie. Stops at a field whose UpperCase equals
+// sought (true, the field consumed) or before the first field it cannot pass this way (false).
+bool PassPlainFields(InputChannels::Channel& c, std::string_view sought) {
+  if (!c.dataLeft) {
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const char*>(c.buffer.data());
+  std::size_t at = c.position;
+  for (;;) {
+    // The spaces before a field are skipped whatever follows them.
+    while (at < c.count && bytes[at] == ' ') {
+      ++at;
+    }
+    c.position = at;
+    if (at == c.count || bytes[at] == '"') {
+      return false;
+    }
+    std::size_t end = at;
+    while (end < c.count && !FieldStops[static_cast<std::uint8_t>(bytes[end])]) {
+      ++end;
+    }
+    if (end == c.count || (bytes[end] != ',' && bytes[end] != CarriageReturn)) {
+      return false;
+    }
+    std::size_t next = end + 1;
+    if (bytes[end] == CarriageReturn) {
+      if (next == c.count) {
+        return false;
+      }
+      next += bytes[next] == LineFeed ? 1 : 0;
+    }
+    at = next;
+    if (UpperCaseEquals(TrimmedField(std::string_view(bytes + c.position, end - c.position)),
+                        sought)) {
+      c.position = at;
+      return true;
+    }
+  }
 }
 
 // The text of a number: up to a space, a comma or a line end; LFs stay in it.
@@ -289,6 +341,18 @@ Text InputChannels::ReadField(int channel) {
     return QuotedField(reader);
   }
   return UnquotedField(reader, first);
+}
+
+void InputChannels::SkipFieldsUntil(int channel, const Text& sought) {
+  Channel& c = OpenChannel(channel, Operation::ReadField);
+  for (;;) {
+    if (PassPlainFields(c, sought)) {
+      return;
+    }
+    if (UpperCaseEquals(ReadField(channel), sought)) {
+      return;
+    }
+  }
 }
 
 Single InputChannels::ReadNumber(int channel) {

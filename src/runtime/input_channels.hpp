@@ -32,6 +32,9 @@ class InputChannels {
   void OpenSource(std::unique_ptr<platform::ByteSource> source, int channel);
   // The next comma- or line-delimited field, quotes honoured, blanks trimmed.
   Text ReadField(int channel);
+  // Reads fields as ReadField does until one whose UpperCase equals sought, and fails as
+  // ReadField does when none is left. Fields that lie whole in the buffer are compared there.
+  void SkipFieldsUntil(int channel, const Text& sought);
   // The next space-, comma- or line-delimited field, converted to a number; "Overflow" beyond
   // single precision.
   Single ReadNumber(int channel);

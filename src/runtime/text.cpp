@@ -42,7 +42,7 @@ Text UpperCase(const Text& text) {
   return upper;
 }
 
-bool UpperCaseEquals(const Text& text, const Text& other) {
+bool UpperCaseEquals(std::string_view text, std::string_view other) {
   if (text.size() != other.size()) {
     return false;
   }

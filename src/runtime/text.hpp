@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace wander::runtime {
 
@@ -19,7 +20,7 @@ int TextLength(const Text& text);
 // The text with a..z replaced by A..Z; every other byte unchanged.
 Text UpperCase(const Text& text);
 // TextEquals(UpperCase(text), other), without making the upper-cased copy.
-bool UpperCaseEquals(const Text& text, const Text& other);
+bool UpperCaseEquals(std::string_view text, std::string_view other);
 // 1-based position of the first occurrence of sought in searched; 0 when there is none or
 // searched is empty; 1 when sought is empty and searched is not.
 int FindText(const Text& searched, const Text& sought);

@@ -63,10 +63,9 @@ void LoadPortals(Game& game) {
 
   channels.OpenForInput("portal.dat", PortalChannel);
   const Text header = runtime::Concat("//", UpperCase(state.currentMap));
+  // Fields are read until one equals the header; none of them is kept.
+  channels.SkipFieldsUntil(PortalChannel, header);
   Text portalLine;
-  do {
-    portalLine = channels.ReadField(PortalChannel);
-  } while (!runtime::UpperCaseEquals(portalLine, header));
 
   for (;;) {
     portalLine = channels.ReadLine(PortalChannel);
