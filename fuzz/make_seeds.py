@@ -111,8 +111,8 @@ def main():
     world, out = sys.argv[1], sys.argv[2]
     seeds = {name: [] for name in [
         "numeric_value_fuzzer", "read_field_fuzzer", "read_number_fuzzer", "read_line_fuzzer",
-        "dos_name_fuzzer", "draw_graphic_fuzzer", "load_palette_fuzzer", "load_map_fuzzer",
-        "portals_fuzzer", "game_fuzzer"]}
+        "skip_fields_fuzzer", "dos_name_fuzzer", "draw_graphic_fuzzer", "load_palette_fuzzer",
+        "load_map_fuzzer", "portals_fuzzer", "game_fuzzer"]}
     bundled = world_files(world)
     fixture = fixture_world()
     text_files = TEXT_FILES + [data for name, data in bundled + fixture if not name.endswith(".grh")]
@@ -127,6 +127,10 @@ def main():
             seeds["numeric_value_fuzzer"] += data.split(b"\r\n")[:3]
     for target in ["read_field_fuzzer", "read_number_fuzzer", "read_line_fuzzer"]:
         seeds[target] = [bytes([7]) + data for data in text_files]
+    # The header search of the portal table: each map's header sought in each text file.
+    headers = [b"//" + name.upper() for name in (b"grass", b"woods", b"cave", b"a")]
+    seeds["skip_fields_fuzzer"] = [bytes([7, len(h)]) + h + data for h in headers
+                                   for data in text_files]
     seeds["dos_name_fuzzer"] = [bytes([choice]) + n.encode("latin-1")
                                 for n in NAMES for choice in (0, 1, 0x80)]
     positions = [struct.pack("<Bii", 0, 0, 0), struct.pack("<Bii", 0, 304, 176),

@@ -35,6 +35,7 @@ declare -A max_len=(
   [read_field_fuzzer]=4096
   [read_number_fuzzer]=4096
   [read_line_fuzzer]=4096
+  [skip_fields_fuzzer]=4096
   [dos_name_fuzzer]=300
   [draw_graphic_fuzzer]=65600
   [load_palette_fuzzer]=16384
