@@ -203,7 +203,7 @@ PreparedGame::PreparedGame(const std::filesystem::path& driveC, bool recordStart
   world::LoadMap(game, firstMap);
   world::LoadPortals(game);
   game::Lighting(game);
-  platform_.Recorder().recording = false;
+  recorder_.recording = false;
 }
 
 std::vector<std::string> PreparedGame::HostPaths(

@@ -169,11 +169,11 @@ TEST_F(GraphicFileTest, AShortPayloadDrawsZerosWhateverWasLoadedBefore) {
       GrhBytes(2560, 188, sevens, 60396).substr(0, 30000),
   };
   for (const std::string& file : before) {
-    run.platform.drive.Put("BEFORE.GRH", file);
+    run.drive.AddFileAt("BEFORE.GRH", file);
     Draw(0, 0, "before");
     // a picture of 320 x 3 whose payload holds its header alone draws only zeros.
     screen.Memory().frameBuffer.fill(Background);
-    run.platform.drive.Put("SHORT.GRH", GrhBytes(2560, 3, "", 4));
+    run.drive.AddFileAt("SHORT.GRH", GrhBytes(2560, 3, "", 4));
     ASSERT_EQ(Draw(0, 0, "short"), std::nullopt);
     EXPECT_EQ(ChangedPixels(), 960u) << file.size() << " bytes before";
     EXPECT_EQ(std::count(screen.Memory().frameBuffer.begin(),
