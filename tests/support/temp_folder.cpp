@@ -49,7 +49,7 @@ std::filesystem::path TempFolder::MakeFolder(std::string_view relative) const {
 void TempFolder::SetModified(std::string_view relative, int seconds) const {
   // 2020-01-01 00:00:00 UTC plus the given seconds.
   timespec times[2] = {};
-  times[0].tv_sec = times[1].tv_sec = 1577836800 + seconds;
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(1577836800) + seconds;
   std::string file = (path_ / relative).string();
   if (utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) {
     throw std::runtime_error("cannot set the modification time of " + file);

@@ -177,10 +177,11 @@ TEST_F(Preview, ABrokenMapShowsTheFailureAndTheMendedMapComesBack) {
     }
     return white > 200 && black > screen.width * screen.height * 8 / 10;
   };
-  ASSERT_TRUE(WaitFor(failure, 5)) << "no failure shown";
+  // Under the sanitizers on a loaded machine, check takes seconds: wait as for the window.
+  ASSERT_TRUE(WaitFor(failure, WindowSeconds)) << "no failure shown";
 
   Rewrite(game_ / "maps" / "grass.map", map);
-  EXPECT_TRUE(WaitForPicture(grass, 5)) << "the mended map did not come back";
+  EXPECT_TRUE(WaitForPicture(grass, WindowSeconds)) << "the mended map did not come back";
 }
 
 TEST_F(Preview, SourcesAreBuiltAgainOnEveryChangeAndABuildErrorShowsUntilMended) {
