@@ -7,6 +7,7 @@
 #include "converters.hpp"
 #include "support/game_run.hpp"
 #include "support/grh_bytes.hpp"
+#include "support/process.hpp"
 #include "support/temp_folder.hpp"
 
 namespace wander::tools {
@@ -43,6 +44,24 @@ TEST(Grh, EveryBundledPictureGoesToPngAndBackByteForByte) {
     ++pictures;
   }
   EXPECT_EQ(pictures, 55 + 4);
+}
+
+TEST(Grh, FromPngTakesAFolderOfPicturesAtOnce) {
+  testing::TempFolder out;
+  out.MakeFolder("pngs");
+  for (const char* name : {"rock", "tree"}) {
+    testing::ProcessResult there = testing::RunProgram(
+        {WANDER_TOOLS_BINARY, "grh", "to-png", (BundledGame() / "tiles" / (std::string(name) + ".grh")).string(),
+         "--drive-c", testing::BundledDriveC().string(), "-o",
+         (out.Path() / "pngs" / (std::string(name) + ".png")).string()});
+    ASSERT_EQ(there.exitStatus, 0) << there.errors;
+  }
+  testing::ProcessResult back = testing::RunProgram(
+      {WANDER_TOOLS_BINARY, "grh", "from-png", (out.Path() / "pngs").string(), "--drive-c",
+       testing::BundledDriveC().string(), "-o", (out.Path() / "grhs").string()});
+  ASSERT_EQ(back.exitStatus, 0) << back.errors;
+  EXPECT_EQ(out.Read("grhs/rock.grh"), ReadFile(BundledGame() / "tiles" / "rock.grh"));
+  EXPECT_EQ(out.Read("grhs/tree.grh"), ReadFile(BundledGame() / "tiles" / "tree.grh"));
 }
 
 TEST(Grh, TrueColourTakesTheNearestColoursWithAWarningForEachNotInThePalette) {

@@ -15,6 +15,7 @@
 #include "support/temp_folder.hpp"
 #include "world/map_file.hpp"
 #include "world/tile_catalogue.hpp"
+#include "world_graph.hpp"
 
 namespace wander::tools {
 namespace {
@@ -173,7 +174,11 @@ TEST(Help, EverySubcommandHasHelp) {
                                                           {"palette", "to-png"},
                                                           {"palette", "to-gpl"},
                                                           {"palette", "from-png"},
-                                                          {"palette", "from-gpl"}};
+                                                          {"palette", "from-gpl"},
+                                                          {"build"},
+                                                          {"import"},
+                                                          {"new"},
+                                                          {"restamp"}};
   for (const auto& command : commands) {
     std::vector<std::string> arguments{WANDER_TOOLS_BINARY};
     arguments.insert(arguments.end(), command.begin(), command.end());
@@ -182,7 +187,45 @@ TEST(Help, EverySubcommandHasHelp) {
     SCOPED_TRACE(command.back());
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.output.find("Usage:"), std::string::npos) << run.output;
+    // Every subcommand that reads a world takes it as the game does; new and the palette
+    // converters from files read none.
+    bool readsAWorld = command.front() != "new" &&
+                       !(command.front() == "palette" && command.back().starts_with("from"));
+    if (readsAWorld) {
+      EXPECT_NE(run.output.find("--game-dir"), std::string::npos) << run.output;
+    }
   }
+}
+
+TEST(WorldPicture, NoLabelLiesOverAnother) {
+  std::vector<WorldLabel> labels = WorldLabels(WalkWorld(testing::BundledDriveC(), 12));
+  EXPECT_EQ(labels.size(), 14u) << "one per group of portals";
+  for (std::size_t a = 0; a < labels.size(); ++a) {
+    for (std::size_t b = a + 1; b < labels.size(); ++b) {
+      bool apart = labels[a].x + labels[a].width <= labels[b].x ||
+                   labels[b].x + labels[b].width <= labels[a].x ||
+                   labels[a].y + labels[a].height <= labels[b].y ||
+                   labels[b].y + labels[b].height <= labels[a].y;
+      EXPECT_TRUE(apart) << labels[a].text << " and " << labels[b].text;
+    }
+  }
+}
+
+TEST(Tiles, ScalesTheSheetByWholeMultiples) {
+  testing::TempFolder out;
+  for (const char* scale : {"1", "3"}) {
+    testing::ProcessResult run =
+        RunProgram({WANDER_TOOLS_BINARY, "tiles", "--drive-c", testing::BundledDriveC().string(),
+                    "--scale", scale, "-o", (out.Path() / (std::string(scale) + ".png")).string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  }
+  std::string error;
+  auto one = ReadRgbPng(out.Path() / "1.png", error);
+  auto three = ReadRgbPng(out.Path() / "3.png", error);
+  ASSERT_TRUE(one && three) << error;
+  EXPECT_EQ(three->width, one->width * 3);
+  EXPECT_EQ(three->height, one->height * 3);
+  EXPECT_EQ(three->At(3 * 100 + 2, 3 * 30 + 1), one->At(100, 30));
 }
 
 }  // namespace

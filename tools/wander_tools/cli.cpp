@@ -134,6 +134,9 @@ int RunTiles(const Settings& settings) {
   }
   RgbImage sheet;
   Conversion conversion = TileSheet(*location, settings.hour, sheet);
+  if (conversion.ok && settings.scale > 1) {
+    sheet = Upscale(sheet, settings.scale);
+  }
   if (conversion.ok) {
     std::string error;
     if (!WriteRgbPng(sheet, settings.output, error)) {
@@ -174,6 +177,47 @@ int PaletteFrom(const Settings& settings, bool fromPng) {
 
 
 
+// Each PNG given (a folder gives its PNG files) as a .grh file: one into -o, many into the
+// folder -o as NAME.grh each.
+Conversion PngsToGrh(const Settings& settings, const Palette& palette) {
+  std::vector<fs::path> pictures;
+  for (const std::string& input : settings.inputs) {
+    std::error_code status;
+    if (!fs::is_directory(input, status)) {
+      pictures.emplace_back(input);
+      continue;
+    }
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(input, status)) {
+      std::string extension = entry.path().extension().string();
+      if (entry.is_regular_file() && (extension == ".png" || extension == ".PNG")) {
+        found.push_back(entry.path());
+      }
+    }
+    std::ranges::sort(found);
+    pictures.insert(pictures.end(), found.begin(), found.end());
+  }
+  std::error_code status;
+  bool intoFolder = pictures.size() != 1 || fs::is_directory(settings.inputs.front(), status) ||
+                    fs::is_directory(settings.output, status);
+  if (!intoFolder) {
+    return PngToGrh(pictures.front(), settings.output, palette);
+  }
+  fs::create_directories(settings.output, status);
+  Conversion all;
+  for (const fs::path& picture : pictures) {
+    std::string stem = picture.stem().string();
+    std::ranges::transform(stem, stem.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    Conversion one = PngToGrh(picture, fs::path(settings.output) / (stem + ".grh"), palette);
+    all.warnings.insert(all.warnings.end(), one.warnings.begin(), one.warnings.end());
+    if (!one.ok) {
+      all.ok = false;
+      all.error += (all.error.empty() ? "" : "; ") + one.error;
+    }
+  }
+  return all;
+}
 
 }  // namespace
 
@@ -316,6 +360,9 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   AddWorldOptions(*tiles, settings);
   AddHour(*tiles, settings.hour);
   AddOutput(*tiles, settings.output, "PNG picture");
+  tiles->add_option("--scale", settings.scale, "Make each pixel N x N pixels")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16));
   tiles->callback([&] { throw CLI::RuntimeError(RunTiles(settings)); });
 
   CLI::App* grh =
@@ -339,12 +386,16 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
       *grh, "from-png",
       "A PNG as a .grh file: an indexed PNG keeps its indices; a true-colour PNG takes the "
       "nearest colours of the world's palette, with a warning for each colour not in it.");
-  fromPng->add_option("IN", settings.input, "The PNG picture")->required();
-  AddOutput(*fromPng, settings.output, ".grh file");
+  fromPng
+      ->add_option("IN", settings.inputs,
+                   "The PNG pictures, or folders of them; with more than one, or a folder, -o is "
+                   "the folder that gets NAME.grh for each NAME.png")
+      ->required();
+  AddOutput(*fromPng, settings.output, ".grh file (or folder)");
   AddWorldOptions(*fromPng, settings);
   fromPng->callback([&] {
     throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette) {
-      return PngToGrh(settings.input, settings.output, palette);
+      return PngsToGrh(settings, palette);
     }));
   });
 

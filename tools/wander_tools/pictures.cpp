@@ -1,6 +1,8 @@
 // Pictures for the tools.
 #include "pictures.hpp"
 
+#include <cmath>
+
 #include <png.h>
 
 #include <cstdlib>
@@ -93,6 +95,16 @@ platform::IndexedImage Upscale(const platform::IndexedImage& image, int scale) {
   return scaled;
 }
 
+RgbImage Upscale(const RgbImage& image, int scale) {
+  RgbImage scaled(image.width * scale, image.height * scale, {0, 0, 0});
+  for (int y = 0; y < scaled.height; ++y) {
+    for (int x = 0; x < scaled.width; ++x) {
+      scaled.Set(x, y, image.At(x / scale, y / scale));
+    }
+  }
+  return scaled;
+}
+
 RgbImage ToRgb(const platform::IndexedImage& image) {
   RgbImage rgb(image.width, image.height, {0, 0, 0});
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
@@ -160,6 +172,26 @@ void DrawText(RgbImage& image, int x, int y, std::string_view text, Rgb colour) 
         }
       }
     }
+  }
+}
+
+void DrawArrowhead(RgbImage& image, int x0, int y0, int x1, int y1, Rgb colour) {
+  constexpr double Length = 9;
+  constexpr double HalfWidth = 4;
+  double dx = x1 - x0;
+  double dy = y1 - y0;
+  double length = std::sqrt(dx * dx + dy * dy);
+  if (length < 1) {
+    return;
+  }
+  dx /= length;
+  dy /= length;
+  // The base of the head, across the line, filled by lines from the tip to every point of it.
+  double baseX = x1 - dx * Length;
+  double baseY = y1 - dy * Length;
+  for (double t = -HalfWidth; t <= HalfWidth; t += 0.5) {
+    DrawLine(image, x1, y1, static_cast<int>(std::lround(baseX - dy * t)),
+             static_cast<int>(std::lround(baseY + dx * t)), colour);
   }
 }
 

@@ -39,6 +39,8 @@ std::optional<RgbImage> ReadRgbPng(const std::filesystem::path& file, std::strin
 
 // Each pixel made a square of scale x scale pixels (scale at least 1).
 platform::IndexedImage Upscale(const platform::IndexedImage& image, int scale);
+// The same for a true-colour picture.
+RgbImage Upscale(const RgbImage& image, int scale);
 // The colours of an indexed picture.
 RgbImage ToRgb(const platform::IndexedImage& image);
 // Copies a picture into another with its top-left pixel at (x, y), scaled by whole multiples.
@@ -48,6 +50,8 @@ void FillRect(RgbImage& image, int x, int y, int width, int height, Rgb colour);
 // An outline of the given thickness inside the rectangle.
 void FrameRect(RgbImage& image, int x, int y, int width, int height, int thickness, Rgb colour);
 void DrawLine(RgbImage& image, int x0, int y0, int x1, int y1, Rgb colour);
+// A filled arrowhead at (x1, y1) for the line from (x0, y0), pointing along it.
+void DrawArrowhead(RgbImage& image, int x0, int y0, int x1, int y1, Rgb colour);
 // Text in the 8 x 8 console font, its top-left pixel at (x, y); only the set pixels are drawn.
 void DrawText(RgbImage& image, int x, int y, std::string_view text, Rgb colour);
 // Text on a box of the background colour with a pixel of margin.

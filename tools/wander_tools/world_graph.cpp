@@ -5,6 +5,7 @@
 #include <deque>
 #include <set>
 
+#include "graphics/console_font.hpp"
 #include "tool_session.hpp"
 #include "world/map_file.hpp"
 #include "world/portal_table.hpp"
@@ -282,26 +283,122 @@ std::string GraphDot(const WorldGraph& graph) {
   return dot + "}\n";
 }
 
-RgbImage WorldPicture(const WorldGraph& graph) {
-  std::vector<LinkGroup> groups = GroupLinks(graph);
-  auto slots = PlaceMaps(graph, groups);
+namespace {
+
+// The picture's layout: the slots of the maps and where each map's picture begins.
+struct Layout {
+  std::map<runtime::Text, std::pair<int, int>> slots;
   int minX = 0;
   int minY = 0;
   int maxX = 0;
   int maxY = 0;
-  for (const auto& [name, slot] : slots) {
-    minX = std::min(minX, slot.first);
-    minY = std::min(minY, slot.second);
-    maxX = std::max(maxX, slot.first);
-    maxY = std::max(maxY, slot.second);
-  }
-  RgbImage image((maxX - minX + 1) * SlotWidth, (maxY - minY + 1) * SlotHeight, Background);
-  // The top-left pixel of each map's picture.
-  auto origin = [&](const runtime::Text& name) {
+
+  std::pair<int, int> Origin(const runtime::Text& name) const {
     auto [sx, sy] = slots.at(name);
-    return std::pair{(sx - minX) * SlotWidth + Margin,
-                     (sy - minY) * SlotHeight + Margin + NameHeight};
-  };
+    return {(sx - minX) * SlotWidth + Margin, (sy - minY) * SlotHeight + Margin + NameHeight};
+  }
+};
+
+Layout MakeLayout(const WorldGraph& graph, const std::vector<LinkGroup>& groups) {
+  Layout layout;
+  layout.slots = PlaceMaps(graph, groups);
+  for (const auto& [name, slot] : layout.slots) {
+    layout.minX = std::min(layout.minX, slot.first);
+    layout.minY = std::min(layout.minY, slot.second);
+    layout.maxX = std::max(layout.maxX, slot.first);
+    layout.maxY = std::max(layout.maxY, slot.second);
+  }
+  return layout;
+}
+
+// The line of a group of portals, from the portal to where the hero lands, and its label.
+struct LinkLine {
+  int startX = 0;
+  int startY = 0;
+  int endX = 0;
+  int endY = 0;
+  std::string label;
+};
+
+std::vector<LinkLine> LinkLines(const WorldGraph& graph, const std::vector<LinkGroup>& groups,
+                                const Layout& layout) {
+  (void)graph;
+  std::vector<LinkLine> lines;
+  for (const LinkGroup& group : groups) {
+    if (!layout.slots.contains(group.from) || !layout.slots.contains(group.to)) {
+      continue;
+    }
+    auto [first, last] = std::pair{group.positions.front(), group.positions.back()};
+    float row = (first.first + last.first) / 2;
+    float col = (first.second + last.second) / 2;
+    auto [fx, fy] = layout.Origin(group.from);
+    auto [tx, ty] = layout.Origin(group.to);
+    auto [startX, startY] = CellCentre(fx, fy, row, col);
+    auto [landRow, landCol] = Landing(group, row, col);
+    auto [endX, endY] = CellCentre(tx, ty, landRow, landCol);
+    lines.push_back({startX, startY, endX, endY, group.option.empty() ? "-" : group.option});
+  }
+  return lines;
+}
+
+bool Overlaps(const WorldLabel& a, const WorldLabel& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+         b.y < a.y + a.height;
+}
+
+// Each label on its line, at the first place along it (a third of the way from the portal,
+// then nearer and further) where it overlaps no label placed before; where every place along
+// the line is taken, moved down below the others.
+std::vector<WorldLabel> PlaceLabels(const std::vector<LinkLine>& lines) {
+  constexpr double Places[] = {1.0 / 3, 0.25, 0.45, 0.15, 0.55, 0.65, 0.75, 0.85};
+  std::vector<WorldLabel> placed;
+  for (const LinkLine& line : lines) {
+    WorldLabel label{0, 0, TextWidth(line.label) + 2, graphics::GlyphSize + 2, line.label};
+    auto at = [&](double place) {
+      label.x = line.startX + static_cast<int>((line.endX - line.startX) * place) -
+                label.width / 2;
+      label.y = line.startY + static_cast<int>((line.endY - line.startY) * place) -
+                label.height / 2;
+    };
+    auto free = [&] {
+      return std::ranges::none_of(placed, [&](const WorldLabel& other) {
+        return Overlaps(label, other);
+      });
+    };
+    bool found = false;
+    for (double place : Places) {
+      at(place);
+      if (free()) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      at(Places[0]);
+      while (!free()) {
+        label.y += label.height + 1;
+      }
+    }
+    placed.push_back(label);
+  }
+  return placed;
+}
+
+}  // namespace
+
+std::vector<WorldLabel> WorldLabels(const WorldGraph& graph) {
+  std::vector<LinkGroup> groups = GroupLinks(graph);
+  Layout layout = MakeLayout(graph, groups);
+  return PlaceLabels(LinkLines(graph, groups, layout));
+}
+
+RgbImage WorldPicture(const WorldGraph& graph) {
+  std::vector<LinkGroup> groups = GroupLinks(graph);
+  Layout layout = MakeLayout(graph, groups);
+  const auto& slots = layout.slots;
+  RgbImage image((layout.maxX - layout.minX + 1) * SlotWidth,
+                 (layout.maxY - layout.minY + 1) * SlotHeight, Background);
+  auto origin = [&](const runtime::Text& name) { return layout.Origin(name); };
   for (const auto& [name, slot] : slots) {
     auto [x, y] = origin(name);
     DrawText(image, x, y - NameHeight, name, NameColour);
@@ -323,27 +420,14 @@ RgbImage WorldPicture(const WorldGraph& graph) {
     }
   }
   // Lines first, then every label over them.
+  for (const LinkLine& line : LinkLines(graph, groups, layout)) {
+    DrawLine(image, line.startX, line.startY, line.endX, line.endY, LinkColour);
+    FillRect(image, line.startX - 2, line.startY - 2, 5, 5, LinkColour);
+    DrawArrowhead(image, line.startX, line.startY, line.endX, line.endY, LinkColour);
+  }
   std::vector<std::tuple<int, int, std::string>> labels;
-  for (const LinkGroup& group : groups) {
-    if (!slots.contains(group.from) || !slots.contains(group.to)) {
-      continue;
-    }
-    auto [first, last] = std::pair{group.positions.front(), group.positions.back()};
-    float row = (first.first + last.first) / 2;
-    float col = (first.second + last.second) / 2;
-    auto [fx, fy] = origin(group.from);
-    auto [tx, ty] = origin(group.to);
-    auto [startX, startY] = CellCentre(fx, fy, row, col);
-    auto [landRow, landCol] = Landing(group, row, col);
-    auto [endX, endY] = CellCentre(tx, ty, landRow, landCol);
-    DrawLine(image, startX, startY, endX, endY, LinkColour);
-    FillRect(image, startX - 2, startY - 2, 5, 5, LinkColour);
-    FrameRect(image, endX - 3, endY - 3, 7, 7, 1, LinkColour);
-    std::string label = group.option.empty() ? "-" : group.option;
-    // A third of the way from the portal, so that the labels of two maps' portals to each other
-    // stand apart.
-    labels.emplace_back(startX + (endX - startX) / 3 - TextWidth(label) / 2,
-                        startY + (endY - startY) / 3 - 4, label);
+  for (const WorldLabel& label : PlaceLabels(LinkLines(graph, groups, layout))) {
+    labels.emplace_back(label.x, label.y, label.text);
   }
   for (const auto& [x, y, label] : labels) {
     DrawLabel(image, x, y, label, LabelColour, LabelBackground);

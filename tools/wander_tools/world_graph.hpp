@@ -46,8 +46,21 @@ WorldGraph WalkWorld(const WorldLocation& location, int hour);
 std::string GraphText(const WorldGraph& graph);
 // The same graph in Graphviz form.
 std::string GraphDot(const WorldGraph& graph);
+// A label of the world picture: its box (the text and a pixel of margin) and its text.
+struct WorldLabel {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::string text;
+};
+
+// The labels of the world picture, each beside its line and none over another.
+std::vector<WorldLabel> WorldLabels(const WorldGraph& graph);
+
 // Every map side by side on a grid (maps joined through an edge next to each other where the
-// grid allows), with each group of portals drawn as a line labelled with its option.
+// grid allows), with each group of portals drawn as an arrow from the portal to where the hero
+// lands, labelled with its option.
 RgbImage WorldPicture(const WorldGraph& graph);
 
 }  // namespace wander::tools
