@@ -9,6 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "pictures.hpp"
+#include "render.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"
 #include "support/temp_folder.hpp"
@@ -37,13 +39,13 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-fs::path FindTiled() {
+fs::path FindProgram(const char* name) {
   const char* path = std::getenv("PATH");
   std::string folders = path != nullptr ? path : "/usr/bin";
   std::size_t start = 0;
   while (start <= folders.size()) {
     std::size_t end = folders.find(':', start);
-    fs::path candidate = fs::path(folders.substr(start, end - start)) / "tiled";
+    fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
     if (access(candidate.c_str(), X_OK) == 0) {
       return candidate;
     }
@@ -58,7 +60,7 @@ fs::path FindTiled() {
 class RealTiled : public ::testing::Test {
  protected:
   void SetUp() override {
-    tiled_ = FindTiled();
+    tiled_ = FindProgram("tiled");
     if (tiled_.empty()) {
       const char* ci = std::getenv("CI");
       if (ci != nullptr && std::string(ci) == "true") {
@@ -220,6 +222,55 @@ TEST_F(RealTiled, AMapEditedAsTiledWritesItImportsAsExpected) {
   // The other maps are as they were.
   EXPECT_EQ(ReadFile(drive.Path() / "gd" / "wander" / "maps" / "woods.map"),
             ReadFile(testing::BundledDriveC() / "gd" / "wander" / "maps" / "woods.map"));
+}
+
+}  // namespace
+}  // namespace wander::tools::tiled
+
+namespace wander::tools::tiled {
+namespace {
+
+TEST_F(RealTiled, TiledsOwnRasterizerDrawsEachMapAsTheGameDoesButForTheHoursColours) {
+  // A second opinion on the tileset: tmxrasterizer, from the same package, draws each exported
+  // map from the tile pictures; every pixel but those of attributes 2 and 10 (tinted by the hour
+  // when the game starts) is the colour the game's own drawing gives it.
+  fs::path rasterizer = FindProgram("tmxrasterizer");
+  ASSERT_FALSE(rasterizer.empty()) << "tmxrasterizer comes with tiled";
+  int maps = 0;
+  for (const auto& entry : fs::directory_iterator(project_.Path() / "maps")) {
+    std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    fs::path png = home_.Path() / (name + ".png");
+    testing::ProcessResult result = testing::RunProgram(
+        {rasterizer.string(), "--hide-layer", PortalLayerName, entry.path().string(),
+         png.string()},
+        std::string(), 60);
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    std::string error;
+    auto drawn = ReadRgbPng(png, error);
+    ASSERT_TRUE(drawn) << error;
+    ASSERT_EQ(drawn->width, 320);
+    ASSERT_EQ(drawn->height, 192);
+    platform::VideoMemory game = RenderMap(testing::BundledDriveC(), name, 12, std::nullopt);
+    int compared = 0;
+    for (int y = 0; y < 192; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        std::uint8_t attribute = game.frameBuffer[static_cast<std::size_t>(y * 320 + x)];
+        if (attribute == 2 || attribute == 10) {
+          continue;
+        }
+        Rgb expected{};
+        for (std::size_t c = 0; c < 3; ++c) {
+          expected[c] = platform::DacTo8Bit(game.dacRegisters[attribute * 3u + c]);
+        }
+        ASSERT_EQ(drawn->At(x, y), expected) << "at " << x << ", " << y;
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 320 * 192 / 8);
+    ++maps;
+  }
+  EXPECT_EQ(maps, 7);
 }
 
 }  // namespace
