@@ -17,9 +17,17 @@ mkdir -p "$out"
 "$tools" render cave --drive-c "$drive" --hour 22 --scale 2 -o "$out/tools-cave-night.png"
 "$tools" grh to-png "$drive/gd/wander/tiles/tree.grh" --drive-c "$drive" -o "$out/tools-tree.png"
 
-# A broken copy of the world, for the example output of the check.
+# The walkthrough's first world, built with its previews.
+first=$(mktemp -d)
 broken=$(mktemp -d)
-trap 'rm -rf "$broken"' EXIT
+trap 'rm -rf "$first" "$broken"' EXIT
+"$tools" new "$first/myworld" >/dev/null
+sed -i '9s/.*/TggggggggwwwgggggggT/' "$first/myworld/maps/grass.txt"
+sed -i 's/yyyyyyyyyy/yyoyyyyoyy/' "$first/myworld/tiles/path.txt"
+"$tools" build "$first/myworld" -o "$first/drive" --preview "$first/previews" >/dev/null
+cp "$first/previews/grass.png" "$out/first-grass.png"
+
+# A broken copy of the world, for the example output of the check.
 cp -a "$drive"/. "$broken"
 game=$broken/gd/wander
 rm -f "$game"/TILE.LST
@@ -29,4 +37,4 @@ sed -i 's/^house\r$/houses\r/' "$game/portal.dat"
 printf '   ' >>"$game/boundary.lst"
 cp "$game/maps/hill.map" "$game/maps/old hill.map"
 "$tools" check --drive-c "$broken" >"$out/tools-check-broken.txt" || true
-echo "wrote $out/tools-*.png and $out/tools-check-broken.txt"
+echo "wrote $out/tools-*.png, $out/first-grass.png and $out/tools-check-broken.txt"

@@ -121,7 +121,7 @@ void Walk::StepFrom(const Place& from, Single facing) {
                                 FacingNames[f] + " from " + from.map + " " +
                                 Cell(from.row, from.col) + " leaves the hero on the blocking cell " +
                                 Cell(to.row, to.col) + " of " + to.map +
-                                "; it could never step off it the way it came");
+                                ": it stands inside the tile and could never step back onto it");
     }
   }
   if (seen_.insert(to).second) {
