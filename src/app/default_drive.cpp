@@ -139,9 +139,7 @@ fs::path PlaceCopy(const fs::path& installed, const fs::path& dataFolder, const 
                              std::error_code(EBUSY, std::generic_category()));
 }
 
-}  // namespace
-
-std::optional<fs::path> DefaultDriveC(const fs::path& programFile, std::string& problem) {
+std::optional<fs::path> FindDriveC(const fs::path& programFile, std::string& problem) {
   std::error_code ignored;
   fs::path installed = programFile.parent_path().parent_path() / "share" / "wander" / "drive_c";
   if (fs::is_directory(installed, ignored)) {
@@ -166,6 +164,16 @@ std::optional<fs::path> DefaultDriveC(const fs::path& programFile, std::string& 
   }
   problem = "the bundled world is not there (build it, or name a world with --drive-c DIR)";
   return std::nullopt;
+}
+
+}  // namespace
+
+platform::Result<fs::path> DefaultDriveC(const fs::path& programFile) {
+  std::string problem;
+  if (std::optional<fs::path> folder = FindDriveC(programFile, problem)) {
+    return *folder;
+  }
+  return platform::Problem{problem};
 }
 
 }  // namespace wander::app

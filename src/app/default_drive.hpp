@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace wander::app {
 
 // The drive C folder of the bundled world. An installed world (share/wander/drive_c beside the
@@ -13,10 +15,9 @@ namespace wander::app {
 // and the install folder may not be writable; the copy keeps the files' modification times, which
 // give the tile numbers. The copy is made in a scratch folder of its own, marked complete as its
 // last step and renamed into place, so starts made at the same time agree on one whole copy, and
-// a copy cut off midway is made again. Otherwise the world of the build tree. nullopt (and
-// problem set) when there is none, when neither XDG_DATA_HOME nor HOME is set, or when the copy
+// a copy cut off midway is made again. Otherwise the world of the build tree. The problem
+// when there is none, when neither XDG_DATA_HOME nor HOME is set, or when the copy
 // cannot be made.
-std::optional<std::filesystem::path> DefaultDriveC(const std::filesystem::path& programFile,
-                                                   std::string& problem);
+platform::Result<std::filesystem::path> DefaultDriveC(const std::filesystem::path& programFile);
 
 }  // namespace wander::app

@@ -74,7 +74,7 @@ constexpr const char* KeysHelp =
     "byte per key.";
 
 int HostProblem(const std::string& message) {
-  std::cerr << "wander: " << message << "\n";
+  platform::ReportProblem("wander", message);
   return HostProblemStatus;
 }
 
@@ -104,7 +104,7 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
   if (recorder) {
     std::string error;
     if (!WriteFileWhole(options.player.recordFile, recorder->Text(), error)) {
-      std::cerr << "wander: " << error << "\n";
+      platform::ReportProblem("wander", error);
       outputsWritten = false;
     }
   }
@@ -165,10 +165,9 @@ int Play(const Options& options) {
     }
     host.scriptedKeys = std::move(recording->keys);
   } else if (!options.keys.empty()) {
-    std::string error;
-    auto keys = platform::ParseKeyList(options.keys, error);
+    auto keys = platform::ParseKeyList(options.keys);
     if (!keys) {
-      return HostProblem("--keys: " + error);
+      return HostProblem("--keys: " + keys.error());
     }
     host.scriptedKeys = std::move(*keys);
   }
@@ -185,10 +184,9 @@ int Play(const Options& options) {
   }
   std::string driveC = options.driveC;
   if (!options.driveCGiven) {
-    std::string problem;
-    auto bundled = DefaultDriveC(options.programFile, problem);
+    auto bundled = DefaultDriveC(options.programFile);
     if (!bundled) {
-      return HostProblem(problem);
+      return HostProblem(bundled.error());
     }
     driveC = bundled->string();
   }

@@ -82,9 +82,9 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::s
       continue;
     }
     if (line.starts_with("keys ")) {
-      auto keys = platform::ParseKeyList(line.substr(5), error);
+      auto keys = platform::ParseKeyList(line.substr(5));
       if (!keys) {
-        error = where + error;
+        error = where + keys.error();
         return std::nullopt;
       }
       recording.keys.insert(recording.keys.end(), keys->begin(), keys->end());

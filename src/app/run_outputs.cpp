@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/state_file.hpp"
+#include "platform/host/host_streams.hpp"
 #include "platform/host/png_image.hpp"
 #include "platform/sdl/x11_faults.hpp"
 
@@ -15,20 +16,18 @@ namespace wander::app {
 bool WriteRunOutputs(const RunOutputs& outputs, const world::Game& game,
                      const SessionResult& result) {
   bool written = true;
-  if (!outputs.screenshot.empty() && result.graphicsModeWasSet) {
-    std::string error;
-    if (!platform::WriteIndexedPng(platform::ScreenImage(game.screen.Memory()),
-                                   outputs.screenshot, error)) {
-      std::cerr << "wander: " << error << "\n";
+  auto note = [&written](const platform::Result<void>& outcome) {
+    if (!outcome) {
+      platform::ReportProblem("wander", outcome.error());
       written = false;
     }
+  };
+  if (!outputs.screenshot.empty() && result.graphicsModeWasSet) {
+    note(platform::WriteIndexedPng(platform::ScreenImage(game.screen.Memory()),
+                                   outputs.screenshot));
   }
   if (!outputs.stateFile.empty()) {
-    std::string error;
-    if (!WriteStateFile(outputs.stateFile, game, result, error)) {
-      std::cerr << "wander: " << error << "\n";
-      written = false;
-    }
+    note(WriteStateFile(outputs.stateFile, game, result));
   }
   return written;
 }

@@ -63,14 +63,13 @@ std::string StateJson(const world::Game& game, const SessionResult& result) {
   return json.dump() + "\n";
 }
 
-bool WriteStateFile(const std::filesystem::path& file, const world::Game& game,
-                    const SessionResult& result, std::string& error) {
+platform::Result<void> WriteStateFile(const std::filesystem::path& file, const world::Game& game,
+                                      const SessionResult& result) {
   std::string reason;
   if (!platform::ReplaceFile(file, StateJson(game, result), reason)) {
-    error = "cannot write the state file " + file.string() + ": " + reason;
-    return false;
+    return platform::Problem{"cannot write the state file " + file.string() + ": " + reason};
   }
-  return true;
+  return {};
 }
 
 }  // namespace wander::app

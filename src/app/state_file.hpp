@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/result.hpp"
 #include "session/session.hpp"
 #include "world/game.hpp"
 
@@ -16,9 +17,9 @@ using session::SessionResult;
 // passes and the 768 palette components.
 std::string StateJson(const world::Game& game, const SessionResult& result);
 
-// Writes StateJson to a file whole (the old file stays as it was when the write fails); false,
-// with error naming the file and the host's reason, when the host refuses.
-bool WriteStateFile(const std::filesystem::path& file, const world::Game& game,
-                    const SessionResult& result, std::string& error);
+// Writes StateJson to a file whole (the old file stays as it was when the write fails); the
+// problem names the file and the host's reason when the host refuses.
+platform::Result<void> WriteStateFile(const std::filesystem::path& file, const world::Game& game,
+                                      const SessionResult& result);
 
 }  // namespace wander::app

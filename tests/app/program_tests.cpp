@@ -53,9 +53,8 @@ TEST_F(Program, AHeadlessRunWritesItsScreenshotAndState) {
   ASSERT_EQ(json["palette"].size(), 768u);
   EXPECT_EQ(json["palette"][6], 38) << "attribute 2 at night";
 
-  std::string error;
-  auto image = platform::ReadIndexedPng(shot, error);
-  ASSERT_TRUE(image) << error;
+  auto image = platform::ReadIndexedPng(shot);
+  ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->width, 320);
   EXPECT_EQ(image->height, 200);
   ASSERT_EQ(image->paletteRgb.size(), 768u);

@@ -177,8 +177,8 @@ TEST_F(SafeWrites, AStandardOutputClosedByItsReaderOnlyLosesTheText) {
   ASSERT_TRUE(in) << "the state is written";
   nlohmann::json json = nlohmann::json::parse(in);
   EXPECT_EQ(json["error"]["number"], 53);
-  std::string error;
-  EXPECT_TRUE(platform::ReadIndexedPng(shot, error)) << error;
+  auto image = platform::ReadIndexedPng(shot);
+  EXPECT_TRUE(image) << image.error();
 }
 
 }  // namespace

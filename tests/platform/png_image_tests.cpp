@@ -55,12 +55,12 @@ TEST(PngImage, AScreenSurvivesARoundTripThroughAnIndexedPng) {
   VideoMemory memory = PatternedScreen();
   IndexedImage image = ScreenImage(memory);
   std::filesystem::path file = folder.Path() / "screen.png";
-  std::string error;
 
-  ASSERT_TRUE(WriteIndexedPng(image, file, error)) << error;
-  std::optional<IndexedImage> back = ReadIndexedPng(file, error);
+  auto written = WriteIndexedPng(image, file);
+  ASSERT_TRUE(written) << written.error();
+  Result<IndexedImage> back = ReadIndexedPng(file);
 
-  ASSERT_TRUE(back.has_value()) << error;
+  ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(back->width, 320);
   EXPECT_EQ(back->height, 200);
   EXPECT_TRUE(std::equal(back->pixels.begin(), back->pixels.end(), memory.frameBuffer.begin(),
@@ -84,9 +84,9 @@ TEST(PngImage, AScreenSurvivesARoundTripThroughAnIndexedPng) {
 
 TEST(PngImage, ReadingRefusesFilesThatAreNotIndexedPngs) {
   TempFolder folder;
-  std::string error;
   IndexedImage image = ScreenImage(PatternedScreen());
-  ASSERT_TRUE(WriteIndexedPng(image, folder.Path() / "good.png", error)) << error;
+  auto written = WriteIndexedPng(image, folder.Path() / "good.png");
+  ASSERT_TRUE(written) << written.error();
   std::string good = folder.Read("good.png");
   WriteRgbPng(folder.Path() / "rgb.png");
 
@@ -108,10 +108,9 @@ TEST(PngImage, ReadingRefusesFilesThatAreNotIndexedPngs) {
     if (c.bytes) {
       folder.Write(name, *c.bytes);
     }
-    error.clear();
-    std::optional<IndexedImage> read = ReadIndexedPng(folder.Path() / name, error);
+    Result<IndexedImage> read = ReadIndexedPng(folder.Path() / name);
     EXPECT_FALSE(read.has_value()) << name;
-    EXPECT_FALSE(error.empty()) << name;
+    EXPECT_FALSE(!read.has_value() && read.error().empty()) << name;
   }
 }
 
@@ -137,9 +136,9 @@ TEST(PngImage, WritingRefusesIncompletePicturesAndUnwritablePlaces) {
       {"a missing folder", good, folder.Path() / "no" / "such" / "d.png"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(WriteIndexedPng(c.image, c.file, error)) << c.what;
-    EXPECT_FALSE(error.empty()) << c.what;
+    auto written = WriteIndexedPng(c.image, c.file);
+    EXPECT_FALSE(written) << c.what;
+    EXPECT_FALSE(!written && written.error().empty()) << c.what;
   }
 }
 

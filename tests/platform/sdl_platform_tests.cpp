@@ -232,8 +232,8 @@ TEST(SdlScreenshot, NeverOverwritesAndNumbersTheNextOne) {
   EXPECT_EQ(secondFile->filename(), "wander-20240131-235959-2.png");
   EXPECT_EQ(fourthFile->filename(), "wander-20240131-235959-4.png");
   EXPECT_EQ(folder.Read("wander-20240131-235959-3.png"), "someone else's");
-  auto image = ReadIndexedPng(*firstFile, error);
-  ASSERT_TRUE(image) << error;
+  auto image = ReadIndexedPng(*firstFile);
+  ASSERT_TRUE(image) << image.error();
   ExpectPictureOf(*image, first);
 }
 
@@ -438,9 +438,8 @@ TEST_F(SdlPlatformTest, KeepsHostKeysFromTheGameAndWritesTheScreenshot) {
   EXPECT_EQ(shots[0].filename().string().rfind("wander-", 0), 0u);
   EXPECT_EQ(shots[0].extension(), ".png");
   EXPECT_NE(said.find(shots[0].string()), std::string::npos) << said;
-  std::string error;
-  auto image = ReadIndexedPng(shots[0], error);
-  ASSERT_TRUE(image) << error;
+  auto image = ReadIndexedPng(shots[0]);
+  ASSERT_TRUE(image) << image.error();
   ExpectPictureOf(*image, memory);
 }
 

@@ -47,10 +47,9 @@ void PlaySession(platform::Platform& host, GameRun& run) {
 }
 
 std::vector<platform::Keystroke> KeysOf(std::string_view keys) {
-  std::string error;
-  auto parsed = platform::ParseKeyList(keys, error);
+  auto parsed = platform::ParseKeyList(keys);
   if (!parsed) {
-    throw std::runtime_error(error);
+    throw std::runtime_error(parsed.error());
   }
   return *parsed;
 }

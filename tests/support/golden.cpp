@@ -12,23 +12,22 @@ bool MatchesGolden(const platform::VideoMemory& video, const std::string& name,
   std::filesystem::path folder = std::filesystem::path(WANDER_SOURCE_DIR) / "tests" / "golden";
   std::filesystem::path reference = folder / (name + ".png");
   platform::IndexedImage actual = platform::ScreenImage(video);
-  std::string error;
   if (!std::filesystem::exists(reference)) {
     std::filesystem::create_directories(folder);
-    platform::WriteIndexedPng(actual, reference, error);
+    static_cast<void>(platform::WriteIndexedPng(actual, reference));
     message = "no reference picture: wrote " + reference.string() + "; look at it and commit it";
     return false;
   }
-  auto expected = platform::ReadIndexedPng(reference, error);
+  auto expected = platform::ReadIndexedPng(reference);
   if (!expected) {
-    message = "cannot read " + reference.string() + ": " + error;
+    message = "cannot read " + reference.string() + ": " + expected.error();
     return false;
   }
   if (expected->pixels == actual.pixels && expected->paletteRgb == actual.paletteRgb) {
     return true;
   }
   std::filesystem::path written = folder / (name + "-actual.png");
-  platform::WriteIndexedPng(actual, written, error);
+  static_cast<void>(platform::WriteIndexedPng(actual, written));
   message = "the frame differs from " + reference.string() + "; see " + written.string();
   return false;
 }

@@ -96,8 +96,8 @@ TEST(Grh, IndexedPngKeepsItsIndicesAndWarnsOfAnotherPalette) {
   image.height = 1;
   image.pixels = {7, 200};
   image.paletteRgb.assign(768, 0xFF);  // Not the world's palette.
-  std::string error;
-  ASSERT_TRUE(platform::WriteIndexedPng(image, out.Path() / "i.png", error)) << error;
+  auto written = platform::WriteIndexedPng(image, out.Path() / "i.png");
+  ASSERT_TRUE(written) << written.error();
   Conversion conversion = PngToGrh(out.Path() / "i.png", out.Path() / "i.grh", palette);
   ASSERT_TRUE(conversion.ok) << conversion.error;
   EXPECT_EQ(out.Read("i.grh"), std::string("\xFD\0\0\0\0\x06\0\x10\0\x01\0\x07\xC8", 13));

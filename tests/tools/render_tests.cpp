@@ -24,10 +24,9 @@ namespace fs = std::filesystem;
 using testing::RunProgram;
 
 platform::IndexedImage ReadPng(const fs::path& file) {
-  std::string error;
-  auto image = platform::ReadIndexedPng(file, error);
+  auto image = platform::ReadIndexedPng(file);
   if (!image) {
-    throw std::runtime_error(error);
+    throw std::runtime_error(image.error());
   }
   return *image;
 }

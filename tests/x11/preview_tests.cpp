@@ -102,9 +102,8 @@ class Preview : public ::testing::Test {
         RunProgram({WANDER_TOOLS_BINARY, "render", map, "--drive-c",
                     (drive.empty() ? drive_.Path() : drive).string(), "-o", png.string()});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    std::string error;
-    auto image = platform::ReadIndexedPng(png, error);
-    EXPECT_TRUE(image) << error;
+    auto image = platform::ReadIndexedPng(png);
+    EXPECT_TRUE(image) << image.error();
     return image ? RgbOf(*image) : RgbPicture{};
   }
 

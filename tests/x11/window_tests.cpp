@@ -127,9 +127,8 @@ class WindowPlay : public ::testing::Test {
         {WANDER_BINARY, "--headless", "--drive-c", headlessDrive.Path().string(), "--clock", Clock,
          "--keys", keys, "--screenshot", shot.string(), "--state", state.string()});
     HeadlessRun run{result.exitStatus, result.output, {}, {}, ReadJson(state)};
-    std::string error;
-    auto image = platform::ReadIndexedPng(shot, error);
-    EXPECT_TRUE(image) << "headless " << keys << ": " << error << result.errors;
+    auto image = platform::ReadIndexedPng(shot);
+    EXPECT_TRUE(image) << "headless " << keys << ": " << image.error() << result.errors;
     if (image) {
       run.image = *image;
       run.frame = RgbOf(*image);
@@ -238,9 +237,8 @@ TEST_F(WindowPlay, ARouteThroughPortalsShowsTheHeadlessFramesAndHostKeysReachNoP
   std::vector<fs::path> shots = Screenshots(ScreenshotFolder());
   ASSERT_EQ(shots.size(), 1U) << program->Errors();
   EXPECT_TRUE(Screenshots(runFolder.Path()).empty()) << "a screenshot in the current folder";
-  std::string error;
-  auto shot = platform::ReadIndexedPng(shots[0], error);
-  ASSERT_TRUE(shot) << error;
+  auto shot = platform::ReadIndexedPng(shots[0]);
+  ASSERT_TRUE(shot) << shot.error();
   EXPECT_EQ(shot->pixels, beforeEsc.image.pixels) << "the screenshot's pixels";
   EXPECT_EQ(shot->paletteRgb, beforeEsc.image.paletteRgb) << "the screenshot's palette";
 
@@ -404,9 +402,8 @@ TEST_F(WindowPlay, TheSettingsFileBindsKeysAndTheCommandLineOverridesIt) {
   // the second screenshot key saved the screen and the picture as shown in the pictures folder.
   ASSERT_EQ(shots.size(), 2U) << program->Errors();
   EXPECT_EQ(shots[1].filename().string(), shots[0].stem().string() + "-shown.png");
-  std::string error;
-  auto shot = platform::ReadIndexedPng(shots[0], error);
-  ASSERT_TRUE(shot) << error;
+  auto shot = platform::ReadIndexedPng(shots[0]);
+  ASSERT_TRUE(shot) << shot.error();
   EXPECT_EQ(shot->pixels, headless.image.pixels);
   EXPECT_EQ(ReadText(shots[1]).substr(1, 3), "PNG");
 }
@@ -478,9 +475,8 @@ TEST_F(WindowPlay, ARecordingMadeInTheWindowReplaysHeadlessToTheSameStateAndPict
   nlohmann::json replayed = ReadJson(state);
   EXPECT_EQ(replayed["end"], "esc");
   ExpectSameState(replayed, ReadJson(runFolder.Path() / "state.json"));
-  std::string error;
-  auto image = platform::ReadIndexedPng(shot, error);
-  ASSERT_TRUE(image) << error;
+  auto image = platform::ReadIndexedPng(shot);
+  ASSERT_TRUE(image) << image.error();
   auto windowScreen = ScreenOfWindow(shown);
   ASSERT_TRUE(windowScreen);
   EXPECT_EQ(Differences(*windowScreen, RgbOf(*image)), "");

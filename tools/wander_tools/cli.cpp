@@ -12,6 +12,7 @@
 #include "app/default_drive.hpp"
 #include "check.hpp"
 #include "converters.hpp"
+#include "platform/host/host_streams.hpp"
 #include "render.hpp"
 #include "tool_session.hpp"
 #include "world_graph.hpp"
@@ -96,9 +97,8 @@ int RunRender(const Settings& settings) {
   if (settings.scale > 1) {
     image = Upscale(image, settings.scale);
   }
-  std::string error;
-  if (!platform::WriteIndexedPng(image, settings.output, error)) {
-    return Finish(Conversion{false, error, {}});
+  if (auto written = platform::WriteIndexedPng(image, settings.output); !written) {
+    return Finish(Conversion{false, written.error(), {}});
   }
   return 0;
 }
@@ -240,10 +240,9 @@ std::optional<WorldLocation> Locate(const Settings& settings) {
     return WorldLocation(settings.driveC);
   }
   fs::path program = fs::read_symlink("/proc/self/exe", status);
-  std::string problem;
-  auto bundled = app::DefaultDriveC(program, problem);
+  auto bundled = app::DefaultDriveC(program);
   if (!bundled) {
-    std::cerr << "wander-tools: " << problem << "\n";
+    platform::ReportProblem("wander-tools", bundled.error());
     return std::nullopt;
   }
   return WorldLocation(*bundled);

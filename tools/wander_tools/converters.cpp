@@ -165,9 +165,8 @@ Conversion GrhToPng(const fs::path& grh, const fs::path& png, const Palette& pal
     conversion.warnings.push_back(grh.string() +
                                   ": larger than the screen; the game cannot draw it");
   }
-  std::string error;
-  if (!platform::WriteIndexedPng(image, png, error)) {
-    return Failure(error);
+  if (auto written = platform::WriteIndexedPng(image, png); !written) {
+    return Failure(written.error());
   }
   return conversion;
 }
@@ -220,7 +219,7 @@ Conversion PngToGrh(const fs::path& png, const fs::path& grh, const Palette& pal
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;
-  if (auto indexed = platform::ReadIndexedPng(png, error)) {
+  if (auto indexed = platform::ReadIndexedPng(png)) {
     width = indexed->width;
     height = indexed->height;
     pixels = indexed->pixels;
@@ -284,9 +283,8 @@ Conversion PaletteToPng(const Palette& palette, const fs::path& png) {
           static_cast<std::uint8_t>((y / SwatchSquare) * SwatchSide + x / SwatchSquare);
     }
   }
-  std::string error;
-  if (!platform::WriteIndexedPng(image, png, error)) {
-    return Failure(error);
+  if (auto written = platform::WriteIndexedPng(image, png); !written) {
+    return Failure(written.error());
   }
   return {};
 }

@@ -47,9 +47,8 @@ void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildR
     platform::IndexedImage image =
         platform::ScreenImage(RenderMap(request.output, name, request.hour, hero));
     fs::path file = request.previewDir / (name + ".png");
-    std::string error;
-    if (!platform::WriteIndexedPng(image, file, error)) {
-      report.errors.push_back(error);
+    if (auto written = platform::WriteIndexedPng(image, file); !written) {
+      report.errors.push_back(written.error());
       return;
     }
     report.previews.push_back(file);

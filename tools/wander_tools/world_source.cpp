@@ -145,7 +145,7 @@ SourcePicture ReadPngPicture(const fs::path& file, const Palette& palette,
                             std::to_string(height) + " pixels; tiles and sprites are 16 x 16");
     }
   };
-  if (auto indexed = platform::ReadIndexedPng(file, error)) {
+  if (auto indexed = platform::ReadIndexedPng(file)) {
     fits(indexed->width, indexed->height);
     std::ranges::copy(indexed->pixels, picture.pixels.begin());
     return picture;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_drive.hpp"
@@ -31,6 +32,22 @@ void HostStandardOutput::Write(std::string_view bytes) {
       return;  // A closed or full output loses the text; the game goes on as DOS would.
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+void ReportProblem(std::string_view program, std::string_view message) {
+  std::string line;
+  line.append(program).append(": ").append(message).append("\n");
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    ssize_t count = write(STDERR_FILENO, rest.data(), rest.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(count));
   }
 }
 

@@ -35,6 +35,10 @@ class HostClock final : public Clock {
   std::optional<TimeOfDay> fixed_;
 };
 
+// The one way a program reports a host problem (no display, a folder that is not there, an
+// output that cannot be written): "program: message" on a line of standard error.
+void ReportProblem(std::string_view program, std::string_view message);
+
 // Whether a file descriptor counts as the console: anything but a regular file or a pipe (a
 // terminal, /dev/null, a socket, or a descriptor that is not open).
 bool DescriptorIsConsole(int descriptor);

@@ -80,7 +80,7 @@ std::string KeyName(Keystroke keystroke) {
   return "chr:" + std::to_string(c);
 }
 
-std::optional<std::vector<Keystroke>> ParseKeyList(std::string_view list, std::string& error) {
+Result<std::vector<Keystroke>> ParseKeyList(std::string_view list) {
   std::vector<Keystroke> keys;
   std::size_t position = 0;
   while (position < list.size()) {
@@ -95,8 +95,7 @@ std::optional<std::vector<Keystroke>> ParseKeyList(std::string_view list, std::s
     std::string_view name = list.substr(position, end - position);
     auto key = ParseKeyName(name);
     if (!key) {
-      error = "unknown key name \"" + std::string(name) + "\"";
-      return std::nullopt;
+      return Problem{"unknown key name \"" + std::string(name) + "\""};
     }
     keys.push_back(*key);
     position = end;

@@ -16,18 +16,16 @@ IndexedImage ScreenImage(const VideoMemory& memory) {
   return image;
 }
 
-bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
-                     std::string& error) {
-  std::optional<std::string> bytes = EncodeIndexedPng(image, error);
+Result<void> WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file) {
+  Result<std::string> bytes = EncodeIndexedPng(image);
   if (!bytes) {
-    return false;
+    return Problem{bytes.error()};
   }
   std::string reason;
   if (!ReplaceFile(file, *bytes, reason)) {
-    error = "cannot write " + file.string() + ": " + reason;
-    return false;
+    return Problem{"cannot write " + file.string() + ": " + reason};
   }
-  return true;
+  return {};
 }
 
 }  // namespace wander::platform

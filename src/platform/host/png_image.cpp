@@ -124,31 +124,29 @@ bool ReadPng(std::FILE* file, IndexedImage& image, std::string& error) {
 
 }  // namespace
 
-std::optional<std::string> EncodeIndexedPng(const IndexedImage& image, std::string& error) {
-  error.clear();
+Result<std::string> EncodeIndexedPng(const IndexedImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height ||
       image.paletteRgb.size() != PaletteEntries * 3) {
-    error = "the picture is not a whole indexed picture with a 256-colour palette";
-    return std::nullopt;
+    return Problem{"the picture is not a whole indexed picture with a 256-colour palette"};
   }
   std::string bytes;
+  std::string error;
   if (!WritePng(&bytes, image, error)) {
-    return std::nullopt;
+    return Problem{error};
   }
   return bytes;
 }
 
-std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& file, std::string& error) {
-  error.clear();
+Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file) {
   FileHandle handle(std::fopen(file.c_str(), "rb"));
   if (!handle) {
-    error = "cannot open " + file.string();
-    return std::nullopt;
+    return Problem{"cannot open " + file.string()};
   }
   IndexedImage image;
+  std::string error;
   if (!ReadPng(handle.get(), image, error)) {
-    return std::nullopt;
+    return Problem{error};
   }
   return image;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/result.hpp"
 
 namespace wander::platform {
 
@@ -28,17 +29,15 @@ inline std::uint8_t DacTo8Bit(std::uint8_t component) {
 // The screen as a 320 x 200 picture with a 256-entry palette made from the DAC.
 IndexedImage ScreenImage(const VideoMemory& memory);
 
-// The bytes of an indexed PNG (colour type 3, bit depth 8, PLTE of every palette entry);
-// nullopt, with error set to the reason, when the picture is not a whole one.
-std::optional<std::string> EncodeIndexedPng(const IndexedImage& image, std::string& error);
+// The bytes of an indexed PNG (colour type 3, bit depth 8, PLTE of every palette entry), or the
+// problem when the picture is not a whole one.
+Result<std::string> EncodeIndexedPng(const IndexedImage& image);
 
 // Writes EncodeIndexedPng into a file whole: under a scratch name, then renamed over the file,
-// so that the old file stays as it was when anything fails. On failure returns false and sets
-// error to the reason, naming the file.
-bool WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
-                     std::string& error);
+// so that the old file stays as it was when anything fails. A problem names the file.
+Result<void> WriteIndexedPng(const IndexedImage& image, const std::filesystem::path& file);
 
-// Reads an indexed 8-bit PNG; nullopt (and error set) when the file is not one.
-std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& file, std::string& error);
+// Reads an indexed 8-bit PNG, or gives the problem when the file is not one.
+Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file);
 
 }  // namespace wander::platform

@@ -28,8 +28,9 @@ std::string ScreenshotStamp() {
 std::optional<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
                                                      const std::filesystem::path& folder,
                                                      const std::string& stamp, std::string& error) {
-  std::optional<std::string> bytes = EncodeIndexedPng(ScreenImage(memory), error);
+  Result<std::string> bytes = EncodeIndexedPng(ScreenImage(memory));
   if (!bytes) {
+    error = bytes.error();
     return std::nullopt;
   }
   // A name is claimed only if no file has it, so that two screenshots never share one even when

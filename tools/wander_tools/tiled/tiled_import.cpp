@@ -77,7 +77,7 @@ struct JudgedTileset {
 
 std::optional<int> PictureSize(const fs::path& file, int& width, int& height) {
   std::string error;
-  if (auto indexed = platform::ReadIndexedPng(file, error)) {
+  if (auto indexed = platform::ReadIndexedPng(file)) {
     width = indexed->width;
     height = indexed->height;
     return 1;
