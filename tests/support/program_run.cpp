@@ -111,10 +111,10 @@ std::optional<GameRun> RunGameProgram(const std::filesystem::path& driveC, std::
     run.video.dacRegisters[i] = palette[i].get<std::uint8_t>();
   }
   if (run.result.graphicsModeWasSet) {
-    std::string error;
-    auto image = platform::ReadIndexedPng(screenshot, error);
+    auto image = platform::ReadIndexedPng(screenshot);
     if (!image || image->pixels.size() != run.video.frameBuffer.size()) {
-      throw std::runtime_error("the program's screenshot cannot be read: " + error);
+      throw std::runtime_error("the program's screenshot cannot be read: " +
+                               (image ? std::string("not the screen's size") : image.error()));
     }
     std::copy(image->pixels.begin(), image->pixels.end(), run.video.frameBuffer.begin());
   }

@@ -104,9 +104,9 @@ class PngWorld : public ::testing::Test {
     src_.Write("src/tiles.manifest", "grass 0\nsea 1\nrock 1 over grass\n");
     platform::IndexedImage sea{16, 16, std::vector<std::uint8_t>(256, 9),
                                std::vector<std::uint8_t>(768, 0)};
-    std::string error;
     src_.MakeFolder("src/tiles");
-    ASSERT_TRUE(platform::WriteIndexedPng(sea, src_.Path() / "src/tiles/sea.png", error)) << error;
+    auto written = platform::WriteIndexedPng(sea, src_.Path() / "src/tiles/sea.png");
+    ASSERT_TRUE(written) << written.error();
     WriteRgba("src/tiles/grass.png", [](int x, int) {
       // Attribute 2 shows (8, 0, 0) as 8-bit (2 << 2 | 2 >> 4); 250 is no colour of the palette.
       return x < 8 ? std::array<std::uint8_t, 4>{8, 0, 0, 255}

@@ -345,9 +345,8 @@ void Importer::WriteSources() {
     for (int attribute : picture.pixels) {
       image.pixels.push_back(static_cast<std::uint8_t>(attribute));
     }
-    std::string error;
-    if (!platform::WriteIndexedPng(image, file, error)) {
-      throw std::runtime_error(error);
+    if (auto written = platform::WriteIndexedPng(image, file); !written) {
+      throw std::runtime_error(written.error());
     }
   };
   fs::create_directories(out_ / "tiles");
