@@ -13,29 +13,20 @@ namespace wander::tools {
 
 namespace fs = std::filesystem;
 
+ScratchFolder::ScratchFolder() {
+  static int count = 0;
+  path_ = fs::temp_directory_path() /
+          ("wander-build-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
 namespace {
-
-// A fresh folder for the world before it is walked, removed again when the build ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static int count = 0;
-    path_ = fs::temp_directory_path() /
-            ("wander-build-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildReport& report) {
   fs::create_directories(request.previewDir);

@@ -12,6 +12,20 @@ namespace wander::tools {
 
 struct WorldSource;
 
+// A fresh folder below the host's temporary folder, removed again with the object: where a
+// world is built before it is walked, or a world read by another tool is built.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 struct BuildRequest {
   std::filesystem::path sources;
   WorldLocation output;              // the drive C or the game folder to write

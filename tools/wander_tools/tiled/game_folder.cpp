@@ -17,15 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string text) {
-  std::ranges::transform(text, text.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // The name without its extension, in lower case: "GRASS.MAP" -> "grass".
 std::string Stem(const std::string& dosName) {
-  return Lower(dosName.substr(0, dosName.find('.')));
+  return LowerCase(dosName.substr(0, dosName.find('.')));
 }
 
 std::vector<std::string> FilesOf(ToolSession& session, const platform::DosComponents& folder,
@@ -123,7 +117,7 @@ fs::path HostFile(const WorldLocation& location, const fs::path& inGameFolder) {
     std::error_code status;
     fs::path found;
     for (const auto& entry : fs::directory_iterator(at, status)) {
-      if (Lower(entry.path().filename().string()) == Lower(part.string())) {
+      if (LowerCase(entry.path().filename().string()) == LowerCase(part.string())) {
         found = entry.path();
         break;
       }

@@ -1,8 +1,6 @@
 // The subcommands "tiled export" and "tiled import" of wander-tools.
 #include "tiled_commands.hpp"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <set>
@@ -31,31 +29,8 @@ int Report(const Findings& findings) {
   return findings.Ok() ? 0 : Failed;
 }
 
-// A folder of its own below the host's temporary folder, removed with it.
-class Scratch {
- public:
-  Scratch() {
-    static int count = 0;
-    path_ = fs::temp_directory_path() /
-            ("wander-tiled-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-    fs::create_directories(path_, ignored);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 int RunExport(const Settings& settings) {
-  Scratch scratch;
+  ScratchFolder scratch;
   std::optional<WorldLocation> location;
   if (!settings.sources.empty()) {
     // Sources are built first, as "build" builds them, into a folder of the export's own.

@@ -18,21 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string text) {
-  std::ranges::transform(text, text.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-// A name the game's 8.3 files and the world sources both take: 1..8 lower-case letters or
-// digits.
-bool GoodName(const std::string& name) {
-  return !name.empty() && name.size() <= 8 &&
-         std::ranges::all_of(name, [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-         });
-}
-
 std::string Shown(const fs::path& file, const fs::path& project) {
   std::error_code status;
   fs::path relative = fs::relative(file, project, status);
@@ -129,11 +114,11 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
       findings.errors.push_back(tileWhere + ": has no picture");
       continue;
     }
-    std::string name = Lower(tile->image.stem().string());
-    if (!GoodName(name) || Lower(tile->image.extension().string()) != ".png") {
+    std::string name = LowerCase(tile->image.stem().string());
+    if (!IsSourceName(name) || LowerCase(tile->image.extension().string()) != ".png") {
       findings.errors.push_back(tileWhere + ": the picture \"" + tile->image.filename().string() +
-                                "\" is not named NAME.png with 1..8 lower-case letters or digits, "
-                                "as the game's tile files are");
+                                "\" is not named NAME.png with 1..8 lower-case letters, digits, _ "
+                                "or -, as the world's tile files are");
       continue;
     }
     if (!names.insert(name).second) {
@@ -206,6 +191,8 @@ class ProjectReader {
       : project_(std::move(project)), findings_(findings) {}
 
   void Read(WorldEntries& world);
+  // The PNG of each tile of the world's tileset, by tile number from 1 at index 0.
+  const std::vector<fs::path>& Pictures() const { return pictures_; }
 
  private:
   const JudgedTileset* TilesetOf(const TiledMap& map);
@@ -219,9 +206,7 @@ class ProjectReader {
   std::deque<JudgedTileset> embedded_;  // a deque: world_ may point into it
   const JudgedTileset* world_ = nullptr;
   std::string worldFrom_;
-
- public:
-  std::vector<fs::path> pictures;  // the PNG of each tile, by number
+  std::vector<fs::path> pictures_;
 };
 
 const JudgedTileset* ProjectReader::TilesetOf(const TiledMap& map) {
@@ -259,7 +244,7 @@ const JudgedTileset* ProjectReader::TilesetOf(const TiledMap& map) {
   if (world_ == nullptr) {
     world_ = judged;
     worldFrom_ = where;
-    pictures = judged->pictures;
+    pictures_ = judged->pictures;
   } else if (judged != world_ && !SameTiles(*judged, *world_)) {
     findings_.errors.push_back(where + ": its tileset differs from the one of " + worldFrom_ +
                                "; the world has one tileset for all its maps");
@@ -356,14 +341,14 @@ void ProjectReader::Read(WorldEntries& world) {
   std::map<std::string, fs::path> files;
   std::error_code status;
   for (const auto& item : fs::directory_iterator(project_ / "maps", status)) {
-    std::string extension = Lower(item.path().extension().string());
+    std::string extension = LowerCase(item.path().extension().string());
     if (extension != ".tmx" && extension != ".tmj" && extension != ".json") {
       continue;
     }
     std::string name = item.path().stem().string();
-    if (!GoodName(name)) {
+    if (!IsSourceName(name)) {
       findings_.errors.push_back(Shown(item.path(), project_) +
-                                 ": a map's name is 1..8 lower-case letters or digits");
+                                 ": a map's name is 1..8 lower-case letters, digits, _ or -");
       continue;
     }
     auto [at, fresh] = files.emplace(name, item.path());
@@ -381,7 +366,7 @@ void ProjectReader::Read(WorldEntries& world) {
     std::string error;
     auto map = ReadTiledMap(file, error);
     if (!map) {
-      findings_.errors.push_back(Shown(file, project_).empty() ? error : error);
+      findings_.errors.push_back(error);
       continue;
     }
     const std::string where = Shown(file, project_);
@@ -447,7 +432,7 @@ void ProjectReader::Read(WorldEntries& world) {
   }
   for (const MapEntry& map : world.maps) {
     for (const PortalEntry& portal : map.portals) {
-      std::string destination = Lower(portal.destination);
+      std::string destination = LowerCase(portal.destination);
       if (!files.contains(destination)) {
         findings_.warnings.push_back("maps/" + map.name + ": the portal at " +
                                      CellName(portal.row, portal.col) + " leads to \"" +
@@ -474,7 +459,7 @@ Findings ImportTiled(const fs::path& project, const WorldLocation& output) {
   std::vector<fs::path> sprites;
   std::error_code status;
   for (const auto& item : fs::directory_iterator(project / "sprites", status)) {
-    if (Lower(item.path().extension().string()) == ".png") {
+    if (LowerCase(item.path().extension().string()) == ".png") {
       sprites.push_back(item.path());
     }
   }
@@ -516,10 +501,10 @@ Findings ImportTiled(const fs::path& project, const WorldLocation& output) {
     const TileEntry& tile = entries.tiles[n];
     world.tiles.push_back({tile.name, tile.blocking ? 1 : 0});
     world.tileNumbers[tile.name] = static_cast<int>(n) + 1;
-    picture(tile.name, reader.pictures[n]);
+    picture(tile.name, reader.Pictures()[n]);
   }
   for (const fs::path& sprite : sprites) {
-    std::string name = Lower(sprite.stem().string());
+    std::string name = LowerCase(sprite.stem().string());
     world.sprites.push_back(name);
     picture(name, sprite);
   }

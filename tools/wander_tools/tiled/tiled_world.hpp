@@ -45,9 +45,19 @@ struct Findings {
   bool Ok() const { return errors.empty(); }
 };
 
-// Whether a map lies at a cell a portal can be: rows -1..12, columns -1..20.
+// Whether a portal can stand at a cell: rows -1..12, columns -1..20.
 constexpr bool PortalCellAllowed(int row, int col) {
   return row >= -1 && row <= world::MapRows && col >= -1 && col <= world::MapColumns;
+}
+
+// The text with the letters A to Z made lower case, as names of files are compared here.
+inline std::string LowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return text;
 }
 
 }  // namespace wander::tools::tiled
