@@ -12,6 +12,7 @@
 #include "app/backends.hpp"
 #include "app/config_file.hpp"
 #include "app/default_drive.hpp"
+#include "app/failing_file.hpp"
 #include "app/run_checks.hpp"
 #include "app/help_format.hpp"
 #include "app/player_options.hpp"
@@ -86,8 +87,9 @@ struct LostDisplay {
 };
 
 // Runs one game on the backend, then writes the screenshot, the state file and the recording
-// asked for.
-int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost) {
+// asked for; checkHint is how to run the world check on the game's world.
+int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost,
+          const std::string& checkHint) {
   std::optional<RecordingPlatform> recorder;
   if (!options.player.recordFile.empty()) {
     recorder.emplace(backend);
@@ -96,6 +98,7 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
   lost.game = &instance.Game();
   session::SessionResult result = instance.Run(&lost.pending);
   lost.game = nullptr;
+  std::cerr << FailingFileLine(instance.Game(), result, checkHint);
 
   // An output that cannot be written fails a run that ended well; after a failure the game's
   // error number stays the status.
@@ -116,6 +119,7 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
 }
 
 int RunGame(const Options& options, platform::HostOptions host) {
+  std::string checkHint = CheckCommand(host);
   LostDisplay lost{{options.screenshot, options.stateFile}, nullptr, std::nullopt};
   if (!options.headless) {
     // The window system may lose its display in the middle of the run, deep inside a wait.
@@ -125,7 +129,7 @@ int RunGame(const Options& options, platform::HostOptions host) {
         EndForLostDisplay(lost.outputs, *lost.game, lost.pending);
       }
     };
-    return RunOn(*MakeWindowPlatform(std::move(host), window), options, lost);
+    return RunOn(*MakeWindowPlatform(std::move(host), window), options, lost, checkHint);
   }
   std::unique_ptr<platform::DriveFiles> drive =
       platform::MakeHostDrive(host.driveRoot, host.gameFolder);
@@ -135,7 +139,7 @@ int RunGame(const Options& options, platform::HostOptions host) {
   platform::HeadlessPlatform backend(
       *drive, output,
       {.keys = std::move(host.scriptedKeys), .clock = &clock, .standardInput = &input});
-  return RunOn(backend, options, lost);
+  return RunOn(backend, options, lost, checkHint);
 }
 
 int Play(const Options& options) {

@@ -44,6 +44,8 @@ class DriveFiles {
   virtual std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) = 0;
   // Creates or replaces a file with the given bytes; false when the host refuses.
   virtual bool WriteFile(const DosComponents& path, std::string_view bytes) = 0;
+  // Where the path is, or would be, on the host, for messages; empty for a drive of no host.
+  virtual std::string HostPathOf(const DosComponents&) const { return {}; }
 };
 
 }  // namespace wander::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/byte_source.hpp"
 #include "platform/drive_files.hpp"
@@ -28,9 +29,15 @@ class DosDrive {
 
   platform::DriveFiles& Files() { return files_; }
 
+  // The file the last open or read was about: every open notes its path, every read on a
+  // channel the path of the channel's file. For the failure report's pointer to the file.
+  const std::optional<DosPath>& FileInQuestion() const { return fileInQuestion_; }
+  void NoteFile(const DosPath& path) { fileInQuestion_ = path; }
+
  private:
   platform::DriveFiles& files_;
   DosPath currentFolder_;
+  std::optional<DosPath> fileInQuestion_;
 };
 
 }  // namespace wander::runtime

@@ -11,7 +11,7 @@ namespace wander::runtime {
 
 struct InputChannels::Channel {
   std::unique_ptr<platform::ByteSource> source;
-  std::string name;  // the resolved name, as "C:\GD\WANDER\TILE.LST"
+  std::optional<DosPath> path;  // the file's resolved name, when it came from the drive
   std::array<std::uint8_t, ChannelBufferSize> buffer{};
   std::size_t count = 0;     // bytes the buffer holds
   std::size_t position = 0;  // the next byte to take from the buffer
@@ -323,7 +323,7 @@ void InputChannels::OpenForInput(const Text& name, int channel) {
   CheckFree(channel, Operation::OpenForInput);
   auto opened = std::make_unique<Channel>();
   opened->source = drive_.OpenPath(path, Operation::OpenForInput);
-  opened->name = path.ToString();
+  opened->path = path;
   channels_[channel] = std::move(opened);
 }
 
@@ -408,6 +408,9 @@ void InputChannels::CloseAll() {
 InputChannels::Channel& InputChannels::OpenChannel(int channel, Operation operation) {
   if (channel < 1 || channel > MaxChannel || channels_[channel] == nullptr) {
     RaiseError(ErrorNumber::BadFileNameOrNumber, operation);
+  }
+  if (channels_[channel]->path) {
+    drive_.NoteFile(*channels_[channel]->path);
   }
   return *channels_[channel];
 }

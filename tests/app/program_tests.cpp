@@ -144,6 +144,48 @@ TEST_F(Program, HostProblemsGetAClearMessageOfTheirOwn) {
   }
 }
 
+TEST_F(Program, AFailingOpenOrReadIsNamedOnStandardErrorWithTheWorldCheck) {
+  // Given a world whose palette is cut short and one whose hero sprite is missing,
+  FixtureWorld cut;
+  cut.AddTile("grass", 20);
+  cut.WriteMap("grass", 1);
+  cut.WritePortals("//grass\n\\\\\n");
+  cut.WriteFile("colors.pal", "1");
+  std::filesystem::remove(world.GameFolder() / "tiles" / "chars" / "ashup.grh");
+  const struct {
+    std::vector<std::string> args;
+    std::string report;
+    std::string line;
+  } cases[] = {
+      {{WANDER_BINARY, "--drive-c", cut.DriveC().string(), "--headless", "--keys", "esc"},
+       "Input past end of file",
+       "wander: Input past end of file: C:\\GD\\WANDER\\COLORS.PAL (on the host " +
+           (cut.GameFolder() / "colors.pal").string() + "); wander-tools check --drive-c " +
+           cut.DriveC().string() + " lists every problem of the world\n"},
+      {{WANDER_BINARY, "--game-dir", world.GameFolder().string(), "--headless", "--keys", "x"},
+       "File not found",
+       "wander: File not found: C:\\GD\\WANDER\\TILES\\CHARS\\ASHUP.GRH (on the host " +
+           (world.GameFolder() / "tiles" / "chars" / "ASHUP.GRH").string() +
+           ", which does not exist); wander-tools check --game-dir " +
+           world.GameFolder().string() + " lists every problem of the world\n"},
+  };
+  for (const auto& c : cases) {
+    ProcessResult run = RunProgram(c.args);
+    // the report stands on standard output as ever, and one line on standard error points at
+    // the file.
+    EXPECT_NE(run.output.find(c.report + " in module GAME"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors, c.line);
+  }
+  // A run that ends well says nothing there.
+  FixtureWorld whole;
+  whole.AddTile("grass", 20);
+  whole.WriteMap("grass", 1);
+  whole.WritePortals("//grass\n\\\\\n");
+  ProcessResult fine = RunProgram(
+      {WANDER_BINARY, "--drive-c", whole.DriveC().string(), "--headless", "--keys", "x,esc"});
+  EXPECT_EQ(fine.errors, "");
+}
+
 TEST_F(Program, HelpTellsEveryOptionAndTheHostKeysInLinesThatFit) {
   ProcessResult run = RunProgram({WANDER_BINARY, "--help"});
   EXPECT_EQ(run.exitStatus, 0);

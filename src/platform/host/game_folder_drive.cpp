@@ -55,4 +55,8 @@ bool GameFolderDrive::WriteFile(const DosComponents& path, std::string_view byte
   return game_.WriteFile(InsideGameFolder(path), bytes);
 }
 
+std::string GameFolderDrive::HostPathOf(const DosComponents& path) const {
+  return BelowGameFolder(path, true) ? game_.HostPathOf(InsideGameFolder(path)) : std::string();
+}
+
 }  // namespace wander::platform

@@ -16,6 +16,7 @@ class GameFolderDrive final : public DriveFiles {
   OpenOutcome OpenForReading(const DosComponents& path) override;
   std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) override;
   bool WriteFile(const DosComponents& path, std::string_view bytes) override;
+  std::string HostPathOf(const DosComponents& path) const override;
 
  private:
   HostDriveFiles game_;

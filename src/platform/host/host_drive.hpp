@@ -36,6 +36,10 @@ class HostDriveFiles final : public DriveFiles {
   // old file as it was.
   bool WriteFile(const DosComponents& path, std::string_view bytes) override;
 
+  // The host entries the components match, as far as they exist, then the DOS names as they
+  // stand (host_path_of.cpp).
+  std::string HostPathOf(const DosComponents& path) const override;
+
   const std::filesystem::path& Root() const { return root_; }
 
  private:
