@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Wander needs, if any is missing: setup.sh play (to build and play)
-# or setup.sh test (to build everything and run the tests, the benchmarks and the fuzz targets).
+# Installs the Debian packages Wander needs, if any is missing: setup.sh play (to build and
+# play), setup.sh web (to build the page as well) or setup.sh test (to build everything and run
+# the tests, the benchmarks and the fuzz targets).
 set -euo pipefail
 
 # What building and playing the game and its bundled world needs.
@@ -9,20 +10,25 @@ play_packages=(
   libsdl2-dev libpng-dev libcli11-dev nlohmann-json3-dev libpugixml-dev
 )
 
+# What the web build needs besides (scripts/web.sh): the compiler to WebAssembly, and python3
+# for packing the world and serving the site.
+web_packages=(emscripten python3)
+
 # What the tests, the sanitizers, the fuzz targets, the benchmarks and the package need besides.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps imagemagick xauth tiled
   python3
-  emscripten chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium
 )
 
 case ${1:-test} in
   play) packages=("${play_packages[@]}") ;;
-  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${play_packages[@]}" "${web_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: setup.sh [play|test]" >&2
+    echo "usage: setup.sh [play|web|test]" >&2
     exit 2
     ;;
 esac

@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
 done
 
 jobs=${WANDER_JOBS:-$(nproc)}
-scripts/setup.sh
+scripts/setup.sh web
 
 # The native build gives the bundled world and the program the tests compare with.
 cmake -S . -B build -G Ninja >/dev/null

@@ -3,7 +3,8 @@
 # build when WANDER_HOST_BUILD names a native build folder (its program and test programs).
 set(node_command "/usr/bin/node --no-experimental-fetch ${PROJECT_BINARY_DIR}/wander-node.js")
 
-# Each native test program with the tests that read only what the state file holds (the tables
+# Each native test program (when the native build has them: scripts/test.sh builds them) with
+# the tests that read only what the state file holds (the tables
 # of the game state stay in the process that ran it), in shards that run side by side.
 set(replays
   "game_tests|-GameReplay.AFlagOfZeroPointFiveIsReadAsItStands:PortalReplay.AFullTableEndsTheScanAtItsLastRecord"
@@ -14,6 +15,10 @@ foreach(replay ${replays})
   string(REPLACE "|" ";" parts "${replay}")
   list(GET parts 0 program)
   list(GET parts 1 filter)
+  if(NOT EXISTS ${WANDER_HOST_BUILD}/tests/${program})
+    message(STATUS "No ${program} in ${WANDER_HOST_BUILD}: its replays against node are left out")
+    continue()
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME node_${program}_${shard}
