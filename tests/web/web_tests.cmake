@@ -1,7 +1,34 @@
-# The tests of the web build: the project's replay and world tests run again against the
-# WebAssembly program under node, and the page in a real headless Chromium. Included by the web
-# build when WANDER_HOST_BUILD names a native build folder (its program and test programs).
+# The tests of the web build: the run-time's own tests compiled to WebAssembly; the project's
+# replay and world tests run again against the WebAssembly program under node; and the page in
+# a real headless Chromium. The last two need a native build folder, WANDER_HOST_BUILD (its
+# program and test programs), to compare with.
 set(node_command "/usr/bin/node --no-experimental-fetch ${PROJECT_BINARY_DIR}/wander-node.js")
+
+# The texts, numbers and names of the run-time, tested in WebAssembly with the same tests as
+# natively, so that the extended arithmetic and the readers' numbers are seen to agree. GoogleTest
+# is built from the sources Debian ships with it.
+set(gtest_source /usr/src/googletest/googletest)
+if(EXISTS ${gtest_source}/src/gtest-all.cc)
+  add_library(web_gtest STATIC ${gtest_source}/src/gtest-all.cc ${gtest_source}/src/gtest_main.cc)
+  target_include_directories(web_gtest SYSTEM PUBLIC ${gtest_source}/include
+                             PRIVATE ${gtest_source})
+  target_compile_definitions(web_gtest PUBLIC GTEST_HAS_PTHREAD=0)
+  set(runtime_tests text numbers extended dos_names)
+  list(TRANSFORM runtime_tests PREPEND ${PROJECT_SOURCE_DIR}/tests/runtime/)
+  list(TRANSFORM runtime_tests APPEND _tests.cpp)
+  add_executable(wasm_runtime_tests ${runtime_tests})
+  target_include_directories(wasm_runtime_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(wasm_runtime_tests PRIVATE wander_runtime web_gtest)
+  target_link_options(wasm_runtime_tests PRIVATE
+    -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
+  set_target_properties(wasm_runtime_tests PROPERTIES SUFFIX .js)
+  add_test(NAME wasm_runtime_tests
+           COMMAND /usr/bin/node --no-experimental-fetch $<TARGET_FILE:wasm_runtime_tests>)
+endif()
+
+if(NOT WANDER_HOST_BUILD)
+  return()
+endif()
 
 # Each native test program (when the native build has them: scripts/test.sh builds them) with
 # the tests that read only what the state file holds (the tables

@@ -74,7 +74,5 @@ add_custom_command(OUTPUT ${site_outputs} ${site_commands}
                    COMMENT "Writing the site into ${site}" VERBATIM)
 add_custom_target(site ALL DEPENDS ${site_outputs})
 
-if(WANDER_HOST_BUILD)
-  enable_testing()
-  include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake)
-endif()
+enable_testing()
+include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake)
