@@ -110,20 +110,17 @@ namespace wander::platform {
 
 // The web build has no PNG library: the picture's bytes come from the encoder above, and reading
 // pictures back is for the tests and tools of the native build.
-std::optional<std::string> EncodeIndexedPng(const IndexedImage& image, std::string& error) {
-  error.clear();
+Result<std::string> EncodeIndexedPng(const IndexedImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height ||
       image.paletteRgb.size() != 256 * 3) {
-    error = "the picture is not a whole indexed picture with a 256-colour palette";
-    return std::nullopt;
+    return Problem{"the picture is not a whole indexed picture with a 256-colour palette"};
   }
   return web::EncodePng(image);
 }
 
-std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& file, std::string& error) {
-  error = "cannot read " + file.string() + ": this build reads no PNG pictures";
-  return std::nullopt;
+Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file) {
+  return Problem{"cannot read " + file.string() + ": this build reads no PNG pictures"};
 }
 
 }  // namespace wander::platform

@@ -121,8 +121,8 @@ std::string WebPlatform::ScreenshotPng() const {
   if (memory_ == nullptr) {
     return {};
   }
-  std::string error;
-  return EncodeIndexedPng(ScreenImage(*memory_), error).value_or(std::string());
+  Result<std::string> png = EncodeIndexedPng(ScreenImage(*memory_));
+  return png ? std::move(*png) : std::string();
 }
 
 }  // namespace wander::platform::web
