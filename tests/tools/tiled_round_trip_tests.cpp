@@ -1,6 +1,6 @@
 // The Tiled round trip through the real Tiled, run headless: the bundled world exported, each
-// map and the tileset converted by Tiled between its formats, imported and compared byte for
-// byte; and a map edited as Tiled writes it. Skipped where Tiled is missing, except under
+// map and the tileset converted by Tiled between its formats, imported into world sources,
+// built and compared byte for byte; and a map edited as Tiled writes it. Skipped where Tiled is missing, except under
 // CI=true, where that fails.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -92,23 +92,29 @@ class RealTiled : public ::testing::Test {
     }
   }
 
-  // Imports a project and compares every game file with the bundled world's.
+  // Imports a project into world sources, builds them, and compares every game file with the
+  // bundled world's.
   void ExpectTheBundledGameFiles(const fs::path& project) {
+    testing::TempFolder sources;
     testing::TempFolder drive;
-    Findings imported = ImportTiled(project, drive.Path());
-    ASSERT_TRUE(imported.Ok()) << Joined(imported.errors);
-    EXPECT_TRUE(imported.warnings.empty()) << Joined(imported.warnings);
+    testing::ProcessResult imported = testing::RunProgram(
+        {WANDER_TOOLS_BINARY, "tiled", "import", project.string(), "-o", sources.Path().string()});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.errors;
+    EXPECT_EQ(imported.errors, "") << "no warnings";
+    testing::ProcessResult built = testing::RunProgram(
+        {WANDER_TOOLS_BINARY, "build", sources.Path().string(), "-o", drive.Path().string()});
+    ASSERT_EQ(built.exitStatus, 0) << built.errors;
     const fs::path bundled = testing::BundledDriveC() / "gd" / "wander";
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(bundled)) {
-      if (entry.is_regular_file() && entry.path().filename() != "tile.lst") {
+      if (entry.is_regular_file()) {
         fs::path relative = fs::relative(entry.path(), bundled);
         EXPECT_EQ(ReadFile(drive.Path() / "gd" / "wander" / relative), ReadFile(entry.path()))
             << relative;
         ++files;
       }
     }
-    EXPECT_EQ(files, 3 + 7 + 55 + 4);
+    EXPECT_EQ(files, 4 + 7 + 55 + 4);  // palette, boundary, portal and tile lists; maps; tiles
     // The tile order: the listing by time gives the numbers of the tileset.
     WorldEntries world;
     ASSERT_TRUE(ReadGameFolder(drive.Path(), world).Ok());

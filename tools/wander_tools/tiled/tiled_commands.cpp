@@ -8,6 +8,7 @@
 #include "cli_shared.hpp"
 #include "tiled_project.hpp"
 #include "world_build.hpp"
+#include "world_import.hpp"
 
 namespace wander::tools::tiled {
 
@@ -67,18 +68,42 @@ int RunImport(const Settings& settings) {
               << "\" does not exist or is no folder\n";
     return OptionProblem;
   }
-  if (settings.driveC.empty() == settings.gameDir.empty()) {
-    std::cerr << "wander-tools: name where to write the world: --drive-c DIR or --game-dir DIR\n";
+  int targets = !settings.output.empty() + !settings.driveC.empty() + !settings.gameDir.empty();
+  if (targets != 1) {
+    std::cerr << "wander-tools: name where to write the world: -o SRC (world sources), "
+                 "--drive-c DIR or --game-dir DIR\n";
     return OptionProblem;
   }
-  WorldLocation output = settings.gameDir.empty() ? WorldLocation(settings.driveC)
-                                                  : WorldLocation::GameFolder(settings.gameDir);
-  int result = Report(ImportTiled(settings.input, output));
-  if (result == 0) {
-    std::cout << "built " << output.GameFolderPath().string() << " from the Tiled project "
-              << settings.input << "\n";
+  if (settings.output.empty()) {
+    WorldLocation output = settings.gameDir.empty() ? WorldLocation(settings.driveC)
+                                                    : WorldLocation::GameFolder(settings.gameDir);
+    int result = Report(ImportTiled(settings.input, output));
+    if (result == 0) {
+      std::cout << "built " << output.GameFolderPath().string() << " from the Tiled project "
+                << settings.input << "\n";
+    }
+    return result;
   }
-  return result;
+  // World sources: the game folder the project builds, then imported as "import" does; the
+  // build has just listed the tiles, so its tile.lst gives their order.
+  ScratchFolder scratch;
+  WorldLocation built = WorldLocation::GameFolder(scratch.Path());
+  int result = Report(ImportTiled(settings.input, built));
+  if (result != 0) {
+    return result;
+  }
+  ImportReport report = ImportWorld(built, settings.output, TileOrder::TileList);
+  for (const std::string& note : report.notes) {
+    std::cerr << "wander-tools: note: " << note << "\n";
+  }
+  if (!report.error.empty()) {
+    std::cerr << "wander-tools: " << report.error << "\n";
+    return Failed;
+  }
+  std::cout << "wrote the world sources " << settings.output << " from the Tiled project "
+            << settings.input << ": " << report.maps << " maps, " << report.tiles << " tiles, "
+            << report.portals << " portals\n";
+  return 0;
 }
 
 }  // namespace
@@ -113,14 +138,20 @@ void AddTiledCommands(CLI::App& app) {
   CLI::App* importCommand = AddCommand(
       *tiled, "import",
       "Read a Tiled project as export writes it (maps as .tmx or .tmj/.json, the tileset as .tsx "
-      "or .tsj, or embedded in the maps) and build the game folder from it as build does: the "
-      "world walked with the game's own rules first, then every file written whole. Portals are "
+      "or .tsj, or embedded in the maps) and build the world from it as build does (the world "
+      "walked with the game's own rules first), then write it as world sources (-o SRC) or as "
+      "a game folder (--drive-c or --game-dir), every file written whole. Portals are "
       "taken in the order their objects stand in their layer. Refused, each with its file and "
       "object or cell: a cell with no tile or a tile the tileset lacks, a flipped or rotated "
       "tile, a portal without a destination, an object not on a cell, a map of another size or "
       "tile size, a second tile layer or tileset. Properties, objects and layers that mean "
       "nothing to the game are left out with a warning that names them.");
   importCommand->add_option("DIR", settings.input, "The Tiled project folder")->required();
+  importCommand
+      ->add_option("-o,--output", settings.output,
+                   "The folder of world sources to write (it must not exist or be empty), as "
+                   "import writes them from a game folder")
+      ->type_name("SRC");
   importCommand
       ->add_option("--drive-c", settings.driveC,
                    "The drive C folder to write; the world goes into its gd/wander")
