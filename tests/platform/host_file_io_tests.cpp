@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_file_io.hpp"
 #include "support/temp_folder.hpp"
@@ -24,6 +25,38 @@ std::vector<std::string> HiddenNames(const fs::path& folder) {
     }
   }
   return names;
+}
+
+TEST(HostByteSource, ReadsAFileWholeInReadsOfAnySize) {
+  // Given a file of 40,000 bytes that are not all alike, read in pieces smaller than, equal to
+  // and larger than the block read ahead, mixed,
+  std::string bytes(40000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i * 7 % 251);
+  }
+  testing::TempFolder folder;
+  folder.Write("file.bin", bytes);
+  const std::size_t pieces[][3] = {
+      {512, 512, 512}, {1, 511, 3}, {16384, 16384, 16384}, {600, 20000, 512}, {65536, 1, 65536}};
+  for (const auto& sizes : pieces) {
+    UniqueFd here(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OpenOutcome opened = OpenFileAt(here.Get(), "file.bin", true);
+    ASSERT_NE(opened.source, nullptr);
+    std::string read;
+    std::vector<std::uint8_t> buffer(65536);
+    for (std::size_t turn = 0;; ++turn) {
+      ReadResult result = opened.source->Read(std::span(buffer).first(sizes[turn % 3]));
+      ASSERT_EQ(result.status, ReadStatus::Ok);
+      if (result.count == 0) {
+        break;
+      }
+      ASSERT_LE(result.count, sizes[turn % 3]);
+      read.append(reinterpret_cast<const char*>(buffer.data()), result.count);
+    }
+    // then every byte comes once, in order, and the end stays the end.
+    EXPECT_EQ(read, bytes) << sizes[0] << ", " << sizes[1] << ", " << sizes[2];
+    EXPECT_EQ(opened.source->Read(buffer).count, 0u);
+  }
 }
 
 TEST(ReplaceFileAt, ReplacesALinkOrAHardLinkItselfAndNeverWhatItLeadsTo) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,25 @@ std::string Reason(int error) {
 }  // namespace
 
 ReadResult HostByteSource::Read(std::span<std::uint8_t> buffer) {
+  if (aheadStart_ == aheadEnd_) {
+    if (buffer.size() >= ReadAheadSize) {
+      return ReadHost(buffer);
+    }
+    ahead_.resize(ReadAheadSize);
+    ReadResult block = ReadHost(ahead_);
+    if (block.status != ReadStatus::Ok || block.count == 0) {
+      return block;
+    }
+    aheadStart_ = 0;
+    aheadEnd_ = block.count;
+  }
+  std::size_t count = std::min(buffer.size(), aheadEnd_ - aheadStart_);
+  std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(aheadStart_), count, buffer.begin());
+  aheadStart_ += count;
+  return {count, ReadStatus::Ok};
+}
+
+ReadResult HostByteSource::ReadHost(std::span<std::uint8_t> buffer) {
   for (;;) {
     ssize_t count = ::read(descriptor_.Get(), buffer.data(), buffer.size());
     if (count >= 0) {

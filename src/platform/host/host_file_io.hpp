@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/byte_source.hpp"
 #include "platform/drive_files.hpp"
@@ -13,14 +14,23 @@
 
 namespace wander::platform {
 
-// A host file read with plain reads, a buffer's worth at a time.
+// A host file read with plain reads. Small reads are served from a block read ahead, so that a
+// text file read a channel buffer at a time costs one host call per block, not per buffer; a
+// read of a block or more goes to the host directly.
 class HostByteSource final : public ByteSource {
  public:
+  static constexpr std::size_t ReadAheadSize = 16384;
+
   explicit HostByteSource(UniqueFd descriptor) : descriptor_(std::move(descriptor)) {}
   ReadResult Read(std::span<std::uint8_t> buffer) override;
 
  private:
+  ReadResult ReadHost(std::span<std::uint8_t> buffer);
+
   UniqueFd descriptor_;
+  std::vector<std::uint8_t> ahead_;  // made on the first small read
+  std::size_t aheadStart_ = 0;       // the next byte of ahead_ to hand out
+  std::size_t aheadEnd_ = 0;         // the bytes ahead_ holds
 };
 
 // The refusal of an open that failed with the host's error number.
