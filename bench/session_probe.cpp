@@ -1,6 +1,9 @@
 // Runs whole headless sessions in-process on a drive folder: which files a run reads, and how
 // much memory a long run holds.
 //   wander_session_probe files DRIVE_C KEYS       prints the host path of every file read
+//   wander_session_probe run DRIVE_C KEYS         runs the game as `wander --headless` does, in a
+//                                                 program without the window library, and
+//                                                 prints "passes N map NAME row R col C"
 //   wander_session_probe soak DRIVE_C COUNT EVERY  prints "keys resident-KiB" every EVERY keys
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +73,13 @@ std::vector<platform::Keystroke> WalkAround(long count) {
   return keys;
 }
 
+// What a run did, for the timing script to check.
+void PrintEnd(session::GameInstance& instance, std::FILE* out) {
+  const world::GameState& state = instance.State();
+  std::fprintf(out, "passes %d map %s row %g col %g\n", state.passes, state.currentMap.c_str(),
+               static_cast<double>(state.heroRow), static_cast<double>(state.heroCol));
+}
+
 int Files(const std::string& driveC, const std::string& keyList) {
   auto keys = platform::ParseKeyList(keyList);
   if (!keys) {
@@ -84,10 +94,28 @@ int Files(const std::string& driveC, const std::string& keyList) {
   recorder.recording = true;
   instance.Run();
   instance.LeaveDisplay();
+  PrintEnd(instance, stderr);
   for (const platform::DosComponents& path : recorder.opened) {
     std::cout << HostPathOf(driveC, path) << "\n";
   }
   return 0;
+}
+
+int Run(const std::string& driveC, const std::string& keyList) {
+  std::string error;
+  auto keys = platform::ParseKeyList(keyList, error);
+  if (!keys) {
+    std::cerr << "keys: " << error << "\n";
+    return 2;
+  }
+  platform::HostDriveFiles drive(driveC);
+  platform::DiscardedOutput output;
+  platform::HeadlessPlatform host(drive, output, {.keys = std::move(*keys)});
+  session::GameInstance instance(host);
+  session::SessionResult result = instance.Run();
+  instance.LeaveDisplay();
+  PrintEnd(instance, stdout);
+  return result.end == session::SessionEnd::Input ? 0 : 1;
 }
 
 int Soak(const std::string& driveC, long count, long every) {
@@ -112,9 +140,13 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "files") {
     return wander::bench::Files(args[1], args[2]);
   }
+  if (args.size() == 3 && args[0] == "run") {
+    return wander::bench::Run(args[1], args[2]);
+  }
   if (args.size() == 4 && args[0] == "soak") {
     return wander::bench::Soak(args[1], std::atol(args[2].c_str()), std::atol(args[3].c_str()));
   }
-  std::cerr << "usage: wander_session_probe files DRIVE_C KEYS | soak DRIVE_C COUNT EVERY\n";
+  std::cerr << "usage: wander_session_probe files DRIVE_C KEYS | run DRIVE_C KEYS | soak DRIVE_C "
+               "COUNT EVERY\n";
   return 2;
 }
