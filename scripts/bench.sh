@@ -107,7 +107,7 @@ micro = {b["run_name"]: b for b in report if b.get("aggregate_name") == "median"
 def time(name): return micro[name]["real_time"]
 def count(name, counter): return int(micro[name][counter])
 def files(name): return count(name, "files")
-def row(figure, game, floor_name, floor, goal=None, per=1):
+def row(figure, game, floor, floor_name, goal=None, per=1):
     t, f = time(game) / per, time(floor) / per
     print(f"| {figure} | {t:.1f} us | {floor_name} | {f:.1f} us | {t / f:.2f} | "
           f"{goal or ''} |")
