@@ -343,8 +343,9 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   CLI::App* worldCommand = AddCommand(
       app, "world",
       "One picture of every map a walk from grass can reach, maps joined through an edge side "
-      "by side, each group of portals a line labelled with its option (- for none). The graph "
-      "also goes to standard output as text, and with --dot in Graphviz form.");
+      "by side, each group of portals an arrow to where the hero lands, labelled with its option "
+      "(- for none) where no label lies over another. The graph also goes to standard output as "
+      "text, and with --dot in Graphviz form.");
   AddWorldOptions(*worldCommand, settings);
   AddHour(*worldCommand, settings.hour);
   AddOutput(*worldCommand, settings.output, "PNG picture");
