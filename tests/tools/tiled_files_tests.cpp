@@ -1,0 +1,76 @@
+// Tests of the readers of Tiled's files: malformed maps in both formats are refused with a
+// reason, never read as something else.
+#include <gtest/gtest.h>
+
+#include "file_bytes.hpp"
+#include "support/temp_folder.hpp"
+#include "tiled/tiled_files.hpp"
+
+namespace wander::tools::tiled {
+namespace {
+
+struct Malformed {
+  const char* what;
+  const char* file;
+  const char* text;
+  const char* reason;  // a part of the error, or of the layer's data problem
+};
+
+const Malformed Cases[] = {
+    {"XML cut short", "a.tmx", "<map width=\"20\"><layer", "not well-formed XML"},
+    {"XML of something else", "a.tmx", "<tileset/>", "no <map> element"},
+    {"JSON cut short", "a.tmj", "{\"type\":\"map\",", "not a JSON object"},
+    {"JSON array", "a.tmj", "[1,2]", "not a JSON object"},
+    {"JSON of a tileset", "a.tmj", "{\"type\":\"tileset\"}", "its \"type\" is not \"map\""},
+    {"CSV with junk", "a.tmx",
+     "<map><layer name=\"t\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,x</data></layer>"
+     "</map>",
+     "\"x\", which is no tile id"},
+    {"base64 with junk", "a.tmx",
+     "<map><layer name=\"t\" width=\"1\" height=\"1\"><data encoding=\"base64\">AQ*A</data>"
+     "</layer></map>",
+     "not base64"},
+    {"zlib that is not", "a.tmx",
+     "<map><layer name=\"t\" width=\"1\" height=\"1\"><data encoding=\"base64\" "
+     "compression=\"zlib\">AQAAAA==</data></layer></map>",
+     "cannot be unpacked"},
+    {"zstd", "a.tmx",
+     "<map><layer name=\"t\" width=\"1\" height=\"1\"><data encoding=\"base64\" "
+     "compression=\"zstd\">AQAAAA==</data></layer></map>",
+     "\"zstd\" is not supported"},
+    {"chunks", "a.tmj",
+     "{\"type\":\"map\",\"layers\":[{\"type\":\"tilelayer\",\"name\":\"t\",\"chunks\":[]}]}",
+     "chunks"},
+    {"JSON tile id below zero", "a.tmj",
+     "{\"type\":\"map\",\"layers\":[{\"type\":\"tilelayer\",\"name\":\"t\",\"data\":[-1]}]}",
+     "-1, which is no tile id"},
+    {"JSON layer without data", "a.tmj",
+     "{\"type\":\"map\",\"layers\":[{\"type\":\"tilelayer\",\"name\":\"t\"}]}", "no data"},
+};
+
+TEST(TiledFiles, MalformedMapsAreRefusedWithAReason) {
+  for (const Malformed& malformed : Cases) {
+    SCOPED_TRACE(malformed.what);
+    testing::TempFolder folder;
+    testing::WriteFile(folder.Path() / malformed.file, malformed.text);
+    std::string error;
+    auto map = ReadTiledMap(folder.Path() / malformed.file, error);
+    std::string reason = error;
+    if (map) {
+      ASSERT_EQ(map->layers.size(), 1u);
+      reason = map->layers[0].dataProblem;
+    }
+    EXPECT_NE(reason.find(malformed.reason), std::string::npos) << reason;
+  }
+}
+
+TEST(TiledFiles, AMissingFileIsNamed) {
+  testing::TempFolder folder;
+  std::string error;
+  EXPECT_FALSE(ReadTiledMap(folder.Path() / "none.tmx", error));
+  EXPECT_NE(error.find("none.tmx: cannot be read"), std::string::npos) << error;
+  EXPECT_FALSE(ReadTiledTileset(folder.Path() / "none.tsj", error));
+}
+
+}  // namespace
+}  // namespace wander::tools::tiled
