@@ -102,10 +102,9 @@ int Files(const std::string& driveC, const std::string& keyList) {
 }
 
 int Run(const std::string& driveC, const std::string& keyList) {
-  std::string error;
-  auto keys = platform::ParseKeyList(keyList, error);
+  auto keys = platform::ParseKeyList(keyList);
   if (!keys) {
-    std::cerr << "keys: " << error << "\n";
+    std::cerr << "keys: " << keys.error() << "\n";
     return 2;
   }
   platform::HostDriveFiles drive(driveC);
