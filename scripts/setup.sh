@@ -14,7 +14,8 @@ play_packages=(
 # for packing the world and serving the site.
 web_packages=(emscripten python3)
 
-# What the tests, the sanitizers, the fuzz targets, the benchmarks and the package need besides.
+# What the tests, the sanitizers, the fuzz targets, the benchmarks and the package (its manual
+# pages and its checks) need besides.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -52,7 +52,10 @@ std::string RecordingPlatform::Text() const {
   for (std::size_t i = 0; i < keys_.size(); i += KeysPerLine) {
     text += "keys ";
     for (std::size_t k = i; k < keys_.size() && k < i + KeysPerLine; ++k) {
-      text += (k == i ? "" : ",") + platform::KeyName(keys_[k]);
+      if (k != i) {
+        text += ',';
+      }
+      text += platform::KeyName(keys_[k]);
     }
     text += "\n";
   }

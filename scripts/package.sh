@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the Debian package of Wander into build-package and, with --check, installs it with apt
+# on this machine, plays a headless game with it as a user of its own with a fresh home, runs
+# lintian and appstreamcli on it, and removes it again: package.sh [--check].
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+folder=build-package
+cmake -S . -B "$folder" -G Ninja -DWANDER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$folder" -- -j"$(nproc)" >"$folder/package-build.log" 2>&1 || {
+  cat "$folder/package-build.log"
+  exit 1
+}
+rm -f "$folder"/wander_*.deb
+(cd "$folder" && cpack -G DEB >cpack.log 2>&1) || {
+  cat "$folder/cpack.log"
+  exit 1
+}
+deb=$(ls "$folder"/wander_*.deb)
+echo "package: $deb"
+dpkg-deb --field "$deb" Package Version Depends
+if [ "${1:-}" != "--check" ]; then
+  exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
+  "$(realpath "$deb")" >"$folder/apt.log" 2>&1 || {
+  cat "$folder/apt.log"
+  exit 1
+}
+trap 'DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y wander >/dev/null 2>&1 || true' EXIT
+echo "package: installed; $(/usr/bin/wander --version)"
+
+# A player of their own: a fresh home, nothing in it, the world copied there on the first start.
+home=$(mktemp -d)
+player=wander-package-check
+if ! id "$player" >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" useradd --system --no-create-home --home-dir "$home" "$player"
+fi
+"${sudo_cmd[@]}" chown "$player" "$home"
+run_as=("${sudo_cmd[@]}" setpriv --reuid="$player" --regid="$(id -g "$player")" --clear-groups)
+if [ "$(id -u)" -ne 0 ]; then
+  run_as=(sudo -u "$player")
+fi
+"${run_as[@]}" env -i HOME="$home" PATH=/usr/bin:/bin wander --headless --clock 12:00:00.00 \
+  --keys right,right,right,right,right,right,right,up,up,up,up,esc --state "$home/state.json"
+grep -q '"currentMap": *"house"' "$home/state.json" || {
+  echo "package: the installed game did not walk into the house:"
+  cat "$home/state.json"
+  exit 1
+}
+test -f "$home/.local/share/wander/drive_c/gd/wander/portal.dat" || {
+  echo "package: the installed game made no copy of its world in the player's home"
+  exit 1
+}
+echo "package: a headless game of the installed program walked into the house"
+rm -rf "$home"
+
+echo "package: lintian says:"
+lintian --no-tag-display-limit "$deb" || true
+appstreamcli validate --no-net /usr/share/metainfo/io.github.wandergame.Wander.metainfo.xml
