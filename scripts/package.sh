@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folder=build-package
+# Debian keeps games in /usr/games.
 cmake -S . -B "$folder" -G Ninja -DWANDER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >/dev/null
 cmake --build "$folder" -- -j"$(nproc)" >"$folder/package-build.log" 2>&1 || {
   cat "$folder/package-build.log"
   exit 1
@@ -34,7 +35,7 @@ DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-
   exit 1
 }
 trap 'DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y wander >/dev/null 2>&1 || true' EXIT
-echo "package: installed; $(/usr/bin/wander --version)"
+echo "package: installed; $(/usr/games/wander --version)"
 
 # A player of their own: a fresh home, nothing in it, the world copied there on the first start.
 home=$(mktemp -d)
@@ -47,7 +48,7 @@ run_as=("${sudo_cmd[@]}" setpriv --reuid="$player" --regid="$(id -g "$player")" 
 if [ "$(id -u)" -ne 0 ]; then
   run_as=(sudo -u "$player")
 fi
-"${run_as[@]}" env -i HOME="$home" PATH=/usr/bin:/bin wander --headless --clock 12:00:00.00 \
+"${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin wander --headless --clock 12:00:00.00 \
   --keys right,right,right,right,right,right,right,up,up,up,up,esc --state "$home/state.json"
 grep -q '"currentMap": *"house"' "$home/state.json" || {
   echo "package: the installed game did not walk into the house:"
@@ -62,5 +63,5 @@ echo "package: a headless game of the installed program walked into the house"
 rm -rf "$home"
 
 echo "package: lintian says:"
-lintian --no-tag-display-limit "$deb" || true
+lintian --tag-display-limit 0 "$deb" || true
 appstreamcli validate --no-net /usr/share/metainfo/io.github.wandergame.Wander.metainfo.xml
