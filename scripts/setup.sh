@@ -22,6 +22,7 @@ test_packages=(
   xvfb xdotool x11-apps imagemagick xauth tiled
   python3
   chromium chromium-driver python3-selenium
+  scdoc lintian appstream
 )
 
 case ${1:-test} in
