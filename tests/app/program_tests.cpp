@@ -92,7 +92,9 @@ TEST_F(Program, RedirectedInputGivesOneKeyPerByteAndItsEndIsANormalEnd) {
 TEST_F(Program, OnATerminalTheReportPromptsAndWaitsForAKey) {
   // Without boundary.lst the run fails before the graphics mode, so no display is needed.
   std::filesystem::remove(world.GameFolder() / "boundary.lst");
-  ProcessResult run = RunOnTerminal(Args({}), "Hit any key to return to system", "q");
+  // A key that no temporary folder's name holds, since the line that names the failing file
+  // shows the world's folder.
+  ProcessResult run = RunOnTerminal(Args({}), "Hit any key to return to system", "#");
   EXPECT_EQ(run.exitStatus, 53) << run.output;
   // The terminal adds a CR to every LF the program writes, so compare without CRs.
   std::string text;
@@ -105,7 +107,7 @@ TEST_F(Program, OnATerminalTheReportPromptsAndWaitsForAKey) {
                       "\nHit any key to return to system\n"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(run.output.find('q'), std::string::npos) << "the key is not echoed";
+  EXPECT_EQ(run.output.find('#'), std::string::npos) << "the key is not echoed";
 }
 
 TEST_F(Program, AGameFolderOfItsOwnServesAsCGdWander) {
