@@ -136,48 +136,37 @@ Extended Extended::Rounded(bool negative, int exponent, WideUnsigned magnitude, 
   return value;
 }
 
-double Extended::ToDouble() const {
+// The value in the narrower binary format T (float or double), rounded once.
+template <typename T>
+T Extended::Narrowed() const {
+  constexpr T infinity = std::numeric_limits<T>::infinity();
   switch (kind_) {
     case Kind::Zero:
-      return negative_ ? -0.0 : 0.0;
+      return negative_ ? -T{0} : T{0};
     case Kind::Infinite:
-      return negative_ ? -std::numeric_limits<double>::infinity()
-                       : std::numeric_limits<double>::infinity();
+      return negative_ ? -infinity : infinity;
     case Kind::NaN:
-      return std::numeric_limits<double>::quiet_NaN();
+      return std::numeric_limits<T>::quiet_NaN();
     case Kind::Finite:
       break;
   }
   std::uint64_t rounded = 0;
   int exponent = 0;
-  if (!RoundToFormat(significand_, exponent_, 53, -1022, 1023, rounded, exponent)) {
-    return negative_ ? -std::numeric_limits<double>::infinity()
-                     : std::numeric_limits<double>::infinity();
+  if (!RoundToFormat(significand_, exponent_, std::numeric_limits<T>::digits,
+                     std::numeric_limits<T>::min_exponent - 1,
+                     std::numeric_limits<T>::max_exponent - 1, rounded, exponent)) {
+    return negative_ ? -infinity : infinity;
   }
-  const double magnitude = std::ldexp(static_cast<double>(rounded), exponent);
+  const T magnitude = std::ldexp(static_cast<T>(rounded), exponent);
   return negative_ ? -magnitude : magnitude;
 }
 
+double Extended::ToDouble() const {
+  return Narrowed<double>();
+}
+
 float Extended::ToFloat() const {
-  switch (kind_) {
-    case Kind::Zero:
-      return negative_ ? -0.0f : 0.0f;
-    case Kind::Infinite:
-      return negative_ ? -std::numeric_limits<float>::infinity()
-                       : std::numeric_limits<float>::infinity();
-    case Kind::NaN:
-      return std::numeric_limits<float>::quiet_NaN();
-    case Kind::Finite:
-      break;
-  }
-  std::uint64_t rounded = 0;
-  int exponent = 0;
-  if (!RoundToFormat(significand_, exponent_, 24, -126, 127, rounded, exponent)) {
-    return negative_ ? -std::numeric_limits<float>::infinity()
-                     : std::numeric_limits<float>::infinity();
-  }
-  const float magnitude = std::ldexp(static_cast<float>(rounded), exponent);
-  return negative_ ? -magnitude : magnitude;
+  return Narrowed<float>();
 }
 
 std::optional<std::int64_t> Extended::NearestInteger() const {

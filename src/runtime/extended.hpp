@@ -83,6 +83,8 @@ class Extended {
     value.exponent_ = -shift;
     return value;
   }
+  template <typename T>
+  T Narrowed() const;
   friend Extended Sum(const Extended& a, const Extended& b, bool subtract);
   friend std::strong_ordering CompareMagnitudes(const Extended& a, const Extended& b);
 
