@@ -336,12 +336,15 @@ TEST_F(FixtureWorld, MalformedSourcesFailWithFileAndLine) {
       {"src/portals.txt", "[grass]\n0 5 grass STAYX*2\n", "portals.txt:2"},
       {"src/portals.txt", "0 5 grass\n", "portals.txt:1"},
       {"src/portals.txt", "[grass]\n[grass]\n", "second section"},
+      {"src/tiles/rock.png", "no picture", "keep one of the two"},
+      {"src/tiles.manifest", "grass 0\nrock 1 over nothing\n", "'over nothing' names no tile"},
       // A portal that leaves the hero on the rock, and a map the hero never reaches.
       {"src/portals.txt", "[grass]\n0 5 grass STAYX+5\n", "blocking cell"},
       {"src/maps/cave.txt", grid, "never reach this map"},
   };
   for (const auto& c : cases) {
     SetUp();
+    fs::remove(src_.Path() / "src/tiles/rock.png");
     if (std::string(c.where) == "start cell") {
       // Row 8, column 8 made a rock.
       std::string blocked = grid;

@@ -441,6 +441,11 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   } catch (const CLI::ParseError& error) {
     int status = app.exit(error);
     return status == 0 ? 0 : OptionProblem;
+  } catch (const std::exception& failure) {
+    // A host problem no subcommand foresaw (a folder that cannot be listed, a full disk): said
+    // plainly instead of ending the program abruptly.
+    std::cerr << "wander-tools: " << failure.what() << "\n";
+    return Failed;
   }
   return 0;
 }

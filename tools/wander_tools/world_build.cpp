@@ -61,7 +61,8 @@ BuildReport BuildWorld(const BuildRequest& request) {
   WorldSource world;
   try {
     world = ReadWorldSource(request.sources);
-  } catch (const SourceError& error) {
+  } catch (const std::exception& error) {
+    // A SourceError names file and line; a folder the host will not list says so itself.
     BuildReport report;
     report.errors.emplace_back(error.what());
     return report;

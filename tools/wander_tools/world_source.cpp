@@ -262,7 +262,8 @@ void ReadTiles(WorldSource& world, const std::map<char, int>& legend) {
   if (world.tiles.empty() || world.tiles.size() > world::MaxTiles) {
     throw SourceError(manifest, 0, "the manifest must list 1 to 480 tiles");
   }
-  for (const auto& entry : fs::directory_iterator(world.folder / "tiles")) {
+  std::error_code status;
+  for (const auto& entry : fs::directory_iterator(world.folder / "tiles", status)) {
     auto extension = entry.path().extension();
     if ((extension == ".txt" || extension == ".png") &&
         !world.tileNumbers.contains(entry.path().stem().string())) {
