@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,16 @@ class DriveFiles {
   virtual OpenOutcome OpenForReading(const DosComponents& path) = 0;
   // The visible entries of a folder; nullopt when the folder does not exist.
   virtual std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) = 0;
+  // The visible entries of a folder whose upper-case names pass wanted; nullopt when the folder
+  // does not exist. A drive may then leave the others unlooked at (their times unread).
+  virtual std::optional<std::vector<FolderEntry>> ListMatching(
+      const DosComponents& folder, const std::function<bool(std::string_view name)>& wanted) {
+    std::optional<std::vector<FolderEntry>> entries = ListFolder(folder);
+    if (entries) {
+      std::erase_if(*entries, [&](const FolderEntry& entry) { return !wanted(entry.name); });
+    }
+    return entries;
+  }
   // Creates or replaces a file with the given bytes; false when the host refuses.
   virtual bool WriteFile(const DosComponents& path, std::string_view bytes) = 0;
   // Where the path is, or would be, on the host, for messages; empty for a drive of no host.

@@ -96,7 +96,9 @@ CommandResult ChangeFolder(DosDrive& drive, std::string_view argument) {
     result.output = drive.CurrentFolder().ToString() + std::string(LineEnd);
     return result;
   }
-  if (!named.path || !drive.Files().ListFolder(named.path->components)) {
+  // Only whether the folder is there matters, not what it holds.
+  auto nothing = [](std::string_view) { return false; };
+  if (!named.path || !drive.Files().ListMatching(named.path->components, nothing)) {
     Say(result, "Invalid directory");
     return result;
   }
@@ -236,7 +238,8 @@ CommandResult ListFolder(DosDrive& drive, std::string_view arguments) {
   if (!entries) {
     pattern = folder.back();
     folder.pop_back();
-    entries = drive.Files().ListFolder(folder);
+    entries = drive.Files().ListMatching(
+        folder, [&](std::string_view name) { return MatchesPattern(name, pattern); });
   }
   std::vector<platform::FolderEntry> files;
   for (platform::FolderEntry& entry : entries.value_or(std::vector<platform::FolderEntry>{})) {

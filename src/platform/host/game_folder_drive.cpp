@@ -48,6 +48,14 @@ std::optional<std::vector<FolderEntry>> GameFolderDrive::ListFolder(const DosCom
   return std::nullopt;
 }
 
+std::optional<std::vector<FolderEntry>> GameFolderDrive::ListMatching(
+    const DosComponents& folder, const std::function<bool(std::string_view name)>& wanted) {
+  if (BelowGameFolder(folder, true)) {
+    return game_.ListMatching(InsideGameFolder(folder), wanted);
+  }
+  return DriveFiles::ListMatching(folder, wanted);
+}
+
 bool GameFolderDrive::WriteFile(const DosComponents& path, std::string_view bytes) {
   if (!BelowGameFolder(path, false)) {
     return false;

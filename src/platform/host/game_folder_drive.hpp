@@ -15,6 +15,9 @@ class GameFolderDrive final : public DriveFiles {
 
   OpenOutcome OpenForReading(const DosComponents& path) override;
   std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) override;
+  std::optional<std::vector<FolderEntry>> ListMatching(
+      const DosComponents& folder,
+      const std::function<bool(std::string_view name)>& wanted) override;
   bool WriteFile(const DosComponents& path, std::string_view bytes) override;
   std::string HostPathOf(const DosComponents& path) const override;
 

@@ -77,6 +77,11 @@ OpenOutcome HostDriveFiles::OpenForReading(const DosComponents& path) {
 }
 
 std::optional<std::vector<FolderEntry>> HostDriveFiles::ListFolder(const DosComponents& folder) {
+  return ListMatching(folder, [](std::string_view) { return true; });
+}
+
+std::optional<std::vector<FolderEntry>> HostDriveFiles::ListMatching(
+    const DosComponents& folder, const std::function<bool(std::string_view name)>& wanted) {
   cache_->TakeChanges();
   Lookup lookup{*cache_};
   std::optional<std::string> place = FindFolder(*cache_, folder, folder.size());
@@ -89,6 +94,9 @@ std::optional<std::vector<FolderEntry>> HostDriveFiles::ListFolder(const DosComp
   }
   std::vector<FolderEntry> listing;
   for (const auto& [name, entry] : *entries) {
+    if (!wanted(name)) {
+      continue;
+    }
     HostPlace target =
         entry.isLink ? entry.target : HostPlace{*place, entry.hostName, entry.kind};
     struct stat info {};

@@ -30,6 +30,10 @@ class HostDriveFiles final : public DriveFiles {
   OpenOutcome OpenForReading(const DosComponents& path) override;
   // Names upper-cased, sorted by name.
   std::optional<std::vector<FolderEntry>> ListFolder(const DosComponents& folder) override;
+  // As ListFolder; only the entries wanted are looked at for their times.
+  std::optional<std::vector<FolderEntry>> ListMatching(
+      const DosComponents& folder,
+      const std::function<bool(std::string_view name)>& wanted) override;
   // Writes the file whole under a scratch name and renames it over the host entry the name
   // matches (a link itself, never what it leads to), or to the DOS name as it stands; refused
   // when a host entry the drive does not show has that very name. A write that fails leaves the
