@@ -51,9 +51,18 @@ int main(int argc, char** argv) {
   if (!backend.EnterGraphicsMode(memory)) {
     return 1;
   }
-  // The window settles and the pad is found before the measured wait.
+  // The window settles, shows its first picture and finds the pad before the measured wait: a
+  // key pressed now ends a first wait, which presents the picture.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  backend.TakeKeystroke();
+  SDL_Event press{};
+  press.type = SDL_KEYDOWN;
+  press.key.state = SDL_PRESSED;
+  press.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  SDL_PushEvent(&press);
+  if (!backend.WaitForKeystroke() || !backend.TakeKeystroke()) {
+    std::fprintf(stderr, "the first key did not arrive\n");
+    return 1;
+  }
   std::thread closer([seconds] {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     SDL_Event quit{};
