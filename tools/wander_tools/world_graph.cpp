@@ -399,7 +399,8 @@ RgbImage WorldPicture(const WorldGraph& graph) {
   RgbImage image((layout.maxX - layout.minX + 1) * SlotWidth,
                  (layout.maxY - layout.minY + 1) * SlotHeight, Background);
   auto origin = [&](const runtime::Text& name) { return layout.Origin(name); };
-  for (const auto& [name, slot] : slots) {
+  for (const auto& entry : slots) {
+    const runtime::Text& name = entry.first;
     auto [x, y] = origin(name);
     DrawText(image, x, y - NameHeight, name, NameColour);
     auto map = std::ranges::find_if(graph.maps, [&](const WorldMap& m) { return m.name == name; });
