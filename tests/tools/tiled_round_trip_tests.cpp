@@ -56,13 +56,31 @@ class RealTiled : public ::testing::Test {
       }
       GTEST_SKIP() << "Tiled is not installed; scripts/setup.sh test installs it";
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     fs::path runtime = home_.MakeFolder("runtime");
     fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("HOME", home_.Path().c_str(), 1);
+    // Tiled without a display, its settings in a home of the test's own.
+    SetEnvironment("QT_QPA_PLATFORM", "offscreen");
+    SetEnvironment("XDG_RUNTIME_DIR", runtime.string());
+    SetEnvironment("HOME", home_.Path().string());
     Findings exported = ExportTiled(testing::BundledDriveC(), project_.Path());
     ASSERT_TRUE(exported.Ok()) << Joined(exported.errors);
+  }
+
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+  // Sets a variable of the environment for the test, as it was again after it.
+  void SetEnvironment(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
   }
 
   // Has Tiled convert a map or a tileset ("--export-map"/"--export-tileset") to a format.
@@ -127,6 +145,7 @@ class RealTiled : public ::testing::Test {
   }
 
   fs::path tiled_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
   testing::TempFolder home_;
   testing::TempFolder project_;
 };
