@@ -199,6 +199,7 @@ const FolderEntries* FolderCache::EntriesOf(const std::string& place, const std:
     return nullptr;
   }
   folder.entries = std::move(scan->entries);
+  folder.spellings = std::move(scan->spellings);
   folder.scanned = true;
   folder.complete = only == nullptr;
   folder.trusted = folder.watched && folder.complete && !scan->holdsLink;
@@ -246,11 +247,19 @@ bool FolderCache::TakeChanges() {
         DropBelow(place);
         continue;
       }
-      // A name of the folder changed: only its entries are read again.
+      // A name of the folder changed: that name alone is looked at again, or, where that cannot
+      // tell, the folder is read again.
       auto folder = folders_.find(place);
-      if (folder != folders_.end()) {
-        folder->second.scanned = false;
-        folder->second.trusted = false;
+      if (folder == folders_.end()) {
+        continue;
+      }
+      Folder& changedFolder = folder->second;
+      std::string name = event->len > 0 ? std::string(event->name) : std::string();
+      if (!changedFolder.trusted || name.empty() ||
+          !UpdateScannedName(changedFolder.descriptor.Get(), name, changedFolder.entries,
+                             changedFolder.spellings)) {
+        changedFolder.scanned = false;
+        changedFolder.trusted = false;
       }
     }
   }

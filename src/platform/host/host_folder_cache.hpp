@@ -60,6 +60,7 @@ class FolderCache {
     bool complete = false;  // entries hold every visible name
     bool trusted = false;  // entries kept across lookups
     FolderEntries entries;
+    NameSpellings spellings;
   };
 
   bool OpenNotifications();

@@ -75,6 +75,10 @@ std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
     if (wanted != nullptr && dosName != *wanted) {
       continue;
     }
+    if (type != DT_LNK) {
+      scan.spellings[dosName][std::string(hostName)] =
+          type == DT_DIR ? EntryKind::Folder : EntryKind::File;
+    }
     // Of host names that differ only in case, the byte-wise smallest visible one is seen.
     auto known = scan.entries.find(dosName);
     if (known != scan.entries.end() && known->second.hostName.compare(hostName) < 0) {
@@ -96,6 +100,35 @@ std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
   }
   ::closedir(directory);
   return scan;
+}
+
+bool UpdateScannedName(int folder, const std::string& hostName, FolderEntries& entries,
+                       NameSpellings& spellings) {
+  if (!IsVisibleDosName(hostName)) {
+    return true;
+  }
+  unsigned char type = TypeOf(folder, hostName.c_str());
+  if (type == DT_LNK) {
+    return false;
+  }
+  std::string dosName = UpperCased(hostName);
+  std::map<std::string, EntryKind>& names = spellings[dosName];
+  if (type == DT_REG || type == DT_DIR) {
+    names[hostName] = type == DT_DIR ? EntryKind::Folder : EntryKind::File;
+  } else {
+    names.erase(hostName);
+  }
+  if (names.empty()) {
+    spellings.erase(dosName);
+    entries.erase(dosName);
+    return true;
+  }
+  // The byte-wise smallest spelling is the one seen.
+  HostEntry entry;
+  entry.hostName = names.begin()->first;
+  entry.kind = names.begin()->second;
+  entries.insert_or_assign(std::move(dosName), std::move(entry));
+  return true;
 }
 
 }  // namespace wander::platform

@@ -31,8 +31,12 @@ struct HostEntry {
 // By upper-cased name.
 using FolderEntries = std::map<std::string, HostEntry>;
 
+// Every visible spelling of a name that is a plain file or folder, by upper-cased name.
+using NameSpellings = std::map<std::string, std::map<std::string, EntryKind>>;
+
 struct FolderScan {
   FolderEntries entries;
+  NameSpellings spellings;
   bool holdsLink = false;  // some visible name of the folder is a link
 };
 
@@ -47,5 +51,11 @@ using LinkResolver = std::function<std::optional<HostPlace>(const std::string& h
 // only that upper-cased name is kept. nullopt when the folder cannot be read.
 std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
                                      const LinkResolver& resolve);
+
+// Brings a whole scan of a folder without links up to date for one host name of it that was
+// reported changed, by looking at that name alone. false when it cannot (the name is a link now)
+// and the folder must be read again.
+bool UpdateScannedName(int folder, const std::string& hostName, FolderEntries& entries,
+                       NameSpellings& spellings);
 
 }  // namespace wander::platform
