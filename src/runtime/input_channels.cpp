@@ -188,11 +188,15 @@ Text QuotedField(Reader& reader) {
 
 // Leading tabs and spaces and trailing spaces go; trailing tabs stay.
 std::string_view TrimmedField(std::string_view taken) {
-  std::size_t start = taken.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    return {};
+  std::size_t start = 0;
+  while (start < taken.size() && (taken[start] == ' ' || taken[start] == '\t')) {
+    ++start;
   }
-  return taken.substr(start, taken.find_last_not_of(' ') + 1 - start);
+  std::size_t end = taken.size();
+  while (end > start && taken[end - 1] == ' ') {
+    --end;
+  }
+  return taken.substr(start, end - start);
 }
 
 // As TrimmedField, trimmed in place.
