@@ -52,30 +52,40 @@ std::string ScratchName() {
   return name;
 }
 
+// Creates name in the folder only if no entry has it, writes bytes into it and closes it. 1 when
+// done; 0 when the name was taken; -1 with errno set when the write failed (the file is then
+// taken away again) or the name could not be made.
+int CreateWhole(int folder, const std::string& name, std::string_view bytes) {
+  int descriptor = ::openat(folder, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (descriptor < 0) {
+    return errno == EEXIST ? 0 : -1;
+  }
+  bool written = WriteAll(descriptor, bytes);
+  int error = errno;
+  if (::close(descriptor) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    ::unlinkat(folder, name.c_str(), 0);
+    errno = error;
+    return -1;
+  }
+  return 1;
+}
+
 // A scratch file of the folder holding bytes; its name, or nullopt with errno set.
 std::optional<std::string> WriteScratch(int folder, std::string_view bytes) {
   for (int attempt = 0; attempt < ScratchTries; ++attempt) {
     std::string name = ScratchName();
-    int descriptor = ::openat(folder, name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (descriptor < 0) {
-      if (errno == EEXIST) {
-        continue;
-      }
+    int made = CreateWhole(folder, name, bytes);
+    if (made > 0) {
+      return name;
+    }
+    if (made < 0) {
       return std::nullopt;
     }
-    bool written = WriteAll(descriptor, bytes);
-    int error = errno;
-    if (::close(descriptor) != 0 && written) {
-      written = false;
-      error = errno;
-    }
-    if (!written) {
-      ::unlinkat(folder, name.c_str(), 0);
-      errno = error;
-      return std::nullopt;
-    }
-    return name;
   }
   errno = EEXIST;
   return std::nullopt;
@@ -262,23 +272,8 @@ Claim ClaimByLink(int folder, const std::string& scratch, const std::string& nam
 // Without a whole claim, the file is made only where no file is, and then written; a write that
 // fails takes it away again.
 Claim ClaimByCreate(int folder, const std::string& name, std::string_view bytes) {
-  int descriptor = ::openat(folder, name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  if (descriptor < 0) {
-    return errno == EEXIST ? Claim::Taken : Claim::Failed;
-  }
-  bool written = WriteAll(descriptor, bytes);
-  int error = errno;
-  if (::close(descriptor) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    ::unlinkat(folder, name.c_str(), 0);
-    errno = error;
-    return Claim::Failed;
-  }
-  return Claim::Done;
+  int made = CreateWhole(folder, name, bytes);
+  return made > 0 ? Claim::Done : made == 0 ? Claim::Taken : Claim::Failed;
 }
 
 }  // namespace
