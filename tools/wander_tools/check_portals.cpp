@@ -256,7 +256,8 @@ void WalkMaps(CheckContext& context) {
     const MapScan& scan = ScanMap(context, name);
     if (!scan.opened) {
       context.sink.Add(Severity::Error, referrer.file, referrer.line,
-          "the map " + Shown(name) + " of " + referrer.who + " cannot be opened as " + scan.path +
+          "the map " + Shown(name) + " of " + referrer.who + " cannot be opened as " +
+              context.sink.HostPath(scan.path) +
               ": " + OpenHint(scan.openFailure->Number()),
           scan.openFailure);
       continue;
