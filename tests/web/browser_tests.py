@@ -276,6 +276,14 @@ class RouteTests(PageTest):
         self.assertEqual(indices, native_indices, "palette indices of the screenshot")
         self.assertEqual(rgb_of(indices, palette), native_rgb, "colours of the screenshot")
 
+    def test_letters_and_function_keys_redraw_the_hero_without_moving_it(self):
+        self.open("?clock=" + CLOCK)
+        keys = ["x", "f1", "a", "enter"]
+        self.press(keys)
+        self.played()
+        self.assertSameScreen(self.canvas_rgb(), native_screen(keys, ARGS.drive_c)[1],
+                              "after a letter, F1, another letter and Enter")
+
     def test_esc_ends_the_game_and_a_key_starts_it_again(self):
         self.open("?clock=" + CLOCK)
         start = self.canvas_rgb()
@@ -332,12 +340,36 @@ class FolderTests(PageTest):
         self.open("?clock=" + CLOCK)
         chooser = self.driver.find_element("id", "folder-input")
         chooser.send_keys(folder)
-        self.wait_for(lambda page: "Meadow" in page["status"] and page["state"] == "waiting",
+        self.wait_for(lambda page: (page["status"], page["state"]) == ("Playing Meadow", "waiting"),
                       "the folder's world to start")
         self.press(["x"])
         self.played()
         self.assertSameScreen(self.canvas_rgb(), expected, "the folder's world")
         shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
+
+
+    def test_a_zip_dropped_on_the_page_plays(self):
+        # Given the bundled world packed without its well-known name, and the route's first leg.
+        archive = os.path.join(self.site.folder, "fixtures", "dropped.zip")
+        os.makedirs(os.path.dirname(archive), exist_ok=True)
+        pack_world.pack(os.path.join(ARGS.drive_c, "gd", "wander"), archive)
+        self.open("?clock=" + CLOCK)
+        self.press(ROUTE[0])
+        self.played()
+
+        self.driver.execute_script("""
+            const response = await fetch('fixtures/dropped.zip');
+            const file = new File([await response.blob()], 'dropped.zip');
+            const transfer = new DataTransfer();
+            transfer.items.add(file);
+            document.getElementById('stage').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        """)
+        self.wait_for(lambda page: (page["status"], page["state"]) ==
+                      ("Playing dropped.zip", "waiting"),
+                      "the dropped world to start")
+        self.assertSameScreen(self.canvas_rgb(), native_screen([], ARGS.drive_c)[1],
+                              "the dropped world's start")
 
 
 class IdleTests(PageTest):
