@@ -47,7 +47,8 @@ std::string CodePointsAsBytes(const std::string& utf8) {
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     auto byte = static_cast<unsigned char>(utf8[i]);
     if (byte >= 0xC0 && i + 1 < utf8.size()) {
-      bytes += static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+      bytes +=
+          static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
     } else {
       bytes += static_cast<char>(byte);
     }
@@ -78,9 +79,9 @@ std::optional<GameRun> RunGameProgram(const std::filesystem::path& driveC, std::
     throw std::runtime_error("WANDER_GAME_COMMAND names no program");
   }
   arguments[0] = Resolve(arguments[0]);
-  arguments.insert(arguments.end(), {"--headless", "--drive-c", driveC.string(), "--clock",
-                                     std::string(clock), "--screenshot", screenshot.string(),
-                                     "--state", stateFile.string()});
+  arguments.insert(arguments.end(),
+                   {"--headless", "--drive-c", driveC.string(), "--clock", std::string(clock),
+                    "--screenshot", screenshot.string(), "--state", stateFile.string()});
   if (!keys.empty()) {
     arguments.insert(arguments.end(), {"--keys", std::string(keys)});
   }

@@ -20,13 +20,14 @@ namespace {
 // Module.wander.world; the program copies it into drive C for every run, so that each run starts
 // from the world as it was given, tile list and all written anew.
 
+// The bodies are JavaScript, which the formatter would break.
+// clang-format off
 EM_ASYNC_JS(void, PageWaitForWorld, (), { await Module.wander.waitForWorld(); });
 
 EM_JS(int, PageWorldFileCount, (), { return Module.wander.world.length; });
 
-EM_JS(char*, PageWorldFilePath, (int index), {
-  return allocateUTF8(Module.wander.world[index].path);
-});
+EM_JS(char*, PageWorldFilePath, (int index),
+      { return allocateUTF8(Module.wander.world[index].path); });
 
 EM_JS(int, PageWorldFileSize, (int index), { return Module.wander.world[index].bytes.length; });
 
@@ -40,6 +41,7 @@ EM_JS(double, PageWorldFileTimeUs, (int index), { return Module.wander.world[ind
 EM_JS(int, PageFixedClock, (), { return Module.wander.fixedClock(); });
 
 EM_JS(void, PageEnded, (int end, int errorNumber), { Module.wander.ended(end, errorNumber); });
+// clang-format on
 
 WebPlatform* current = nullptr;
 

@@ -14,6 +14,8 @@ namespace {
 // as its USB key number with the shift states in the bits above: 256 Shift, 512 Ctrl, 1024 Alt,
 // 2048 Caps Lock, 4096 Num Lock; -1 when none is waiting.
 
+// The bodies are JavaScript, which the formatter would break.
+// clang-format off
 EM_JS(int, PageTakeKey, (), { return Module.wander.takeKey(); });
 
 // Resolves at once when a key is waiting; 0 when a key came, 1 when the run is to end.
@@ -26,11 +28,12 @@ EM_JS(int, PageEndRequested, (), { return Module.wander.endRequested() ? 1 : 0; 
 EM_JS(void, PagePresent, (const std::uint8_t* frame, const std::uint8_t* dac),
       { Module.wander.present(frame, dac); });
 
-EM_JS(void, PageGraphicsMode, (int on), { Module.wander.graphicsMode(on !== 0); });
+EM_JS(void, PageGraphicsMode, (int on), { Module.wander.graphicsMode(on != 0); });
 
 // The console's bytes, each as the character of the same code.
-EM_JS(void, PageWrite, (const char* bytes, int length),
-      { Module.wander.write(String.fromCharCode.apply(null, HEAPU8.subarray(bytes, bytes + length))); });
+EM_JS(void, PageWrite, (const char* bytes, int length), {
+  Module.wander.write(String.fromCharCode.apply(null, HEAPU8.subarray(bytes, bytes + length)));
+});
 
 // Hour, minute, second and hundredths of the browser's local time, packed in one number.
 EM_JS(int, PageLocalTime, (), {
@@ -38,6 +41,7 @@ EM_JS(int, PageLocalTime, (), {
   return ((now.getHours() * 64 + now.getMinutes()) * 64 + now.getSeconds()) * 128 +
          Math.floor(now.getMilliseconds() / 10);
 });
+// clang-format on
 
 constexpr int ShiftBit = 256;
 constexpr int CtrlBit = 512;

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.hpp"
 #include "platform/memory/memory_drive.hpp"
+#include "platform/platform.hpp"
 
 namespace wander::platform::web {
 
