@@ -80,7 +80,9 @@ void PrintEnd(session::GameInstance& instance, std::FILE* out) {
                static_cast<double>(state.heroRow), static_cast<double>(state.heroCol));
 }
 
-int Files(const std::string& driveC, const std::string& keyList) {
+// Runs the keys headless. Listing the files, prints the host path of each file read and the end
+// on standard error; otherwise the end on standard output.
+int Run(const std::string& driveC, const std::string& keyList, bool listFiles) {
   auto keys = platform::ParseKeyList(keyList);
   if (!keys) {
     std::cerr << "keys: " << keys.error() << "\n";
@@ -91,29 +93,13 @@ int Files(const std::string& driveC, const std::string& keyList) {
   platform::DiscardedOutput output;
   platform::HeadlessPlatform host(recorder, output, {.keys = std::move(*keys)});
   session::GameInstance instance(host);
-  recorder.recording = true;
-  instance.Run();
+  recorder.recording = listFiles;
+  session::SessionResult result = instance.Run();
   instance.LeaveDisplay();
-  PrintEnd(instance, stderr);
+  PrintEnd(instance, listFiles ? stderr : stdout);
   for (const platform::DosComponents& path : recorder.opened) {
     std::cout << HostPathOf(driveC, path) << "\n";
   }
-  return 0;
-}
-
-int Run(const std::string& driveC, const std::string& keyList) {
-  auto keys = platform::ParseKeyList(keyList);
-  if (!keys) {
-    std::cerr << "keys: " << keys.error() << "\n";
-    return 2;
-  }
-  platform::HostDriveFiles drive(driveC);
-  platform::DiscardedOutput output;
-  platform::HeadlessPlatform host(drive, output, {.keys = std::move(*keys)});
-  session::GameInstance instance(host);
-  session::SessionResult result = instance.Run();
-  instance.LeaveDisplay();
-  PrintEnd(instance, stdout);
   return result.end == session::SessionEnd::Input ? 0 : 1;
 }
 
@@ -137,10 +123,10 @@ int Soak(const std::string& driveC, long count, long every) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "files") {
-    return wander::bench::Files(args[1], args[2]);
+    return wander::bench::Run(args[1], args[2], true);
   }
   if (args.size() == 3 && args[0] == "run") {
-    return wander::bench::Run(args[1], args[2]);
+    return wander::bench::Run(args[1], args[2], false);
   }
   if (args.size() == 4 && args[0] == "soak") {
     return wander::bench::Soak(args[1], std::atol(args[2].c_str()), std::atol(args[3].c_str()));
