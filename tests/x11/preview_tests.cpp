@@ -160,7 +160,14 @@ TEST_F(Preview, ShowsTheMapAsRenderDrawsItAndARewrittenTileWithinASecond) {
   Rewrite(game_ / "tiles" / "grass.grh", ReadFile(game_ / "tiles" / "water.grh"));
   auto seconds = WaitForPicture(flooded, 5, rewritten);
   ASSERT_TRUE(seconds) << "the rewritten tile never showed: " << Differences(*Screen(), flooded);
-  EXPECT_LT(*seconds, 1.0);
+  // The bound is the player's: within a second in the build players run. The sanitized build
+  // runs the preview several times slower, so there it only has to show the change soon.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double BoundSeconds = 3.0;
+#else
+  constexpr double BoundSeconds = 1.0;
+#endif
+  EXPECT_LT(*seconds, BoundSeconds);
   std::cout << "rewritten tile shown after " << *seconds << " s\n";
 }
 
