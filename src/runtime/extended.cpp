@@ -60,6 +60,19 @@ bool RoundToFormat(std::uint64_t significand, int exponent, int precision, int m
 
 }  // namespace
 
+bool Extended::AsDouble(double& value) const {
+  // A normal double has 53 significant bits and its leading bit from 2^-1022 to 2^1023.
+  const int leading = exponent_ + 63;
+  if (kind_ != Kind::Finite || (significand_ & 0x7FF) != 0 || leading < -1022 || leading > 1023) {
+    return false;
+  }
+  const std::uint64_t bits = (std::uint64_t{negative_} << 63) |
+                             (static_cast<std::uint64_t>(leading + 1023) << 52) |
+                             ((significand_ >> 11) & ((std::uint64_t{1} << 52) - 1));
+  value = std::bit_cast<double>(bits);
+  return true;
+}
+
 Extended::Extended(double value) {
   // Copied rather than bit_cast, which the web build's standard library lacks.
   std::uint64_t bits = 0;
@@ -208,6 +221,19 @@ std::strong_ordering CompareMagnitudes(const Extended& a, const Extended& b) {
 
 Extended Sum(const Extended& a, const Extended& b, bool subtract) {
   const bool bNegative = b.negative_ != subtract;
+  // Two doubles whose double sum is exact (its rounding error, by TwoSum, is zero) need no
+  // rounding here: the common case of the game's positions and counters.
+  double x = 0;
+  double y = 0;
+  if (a.AsDouble(x) && b.AsDouble(y)) {
+    y = subtract ? -y : y;
+    const double sum = x + y;
+    const double yPart = sum - x;
+    const double xPart = sum - yPart;
+    if ((x - xPart) + (y - yPart) == 0 && std::isnormal(sum)) {
+      return Extended(sum);
+    }
+  }
   if (a.IsNaN() || b.IsNaN()) {
     return Extended::NaN();
   }
@@ -276,6 +302,16 @@ Extended operator*(const Extended& a, const Extended& b) {
     Extended zero;
     zero.negative_ = negative;
     return zero;
+  }
+  // Two doubles whose significant bits together fit 53 multiply exactly in double precision.
+  double x = 0;
+  double y = 0;
+  if (a.AsDouble(x) && b.AsDouble(y) &&
+      (64 - std::countr_zero(a.significand_)) + (64 - std::countr_zero(b.significand_)) <= 53) {
+    const double product = x * y;
+    if (std::isnormal(product)) {
+      return Extended(product);
+    }
   }
   const WideUnsigned product = WideUnsigned{a.significand_} * b.significand_;
   return Extended::Rounded(negative, a.exponent_ + b.exponent_, product, false);

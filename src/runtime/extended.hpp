@@ -85,6 +85,8 @@ class Extended {
   }
   template <typename T>
   T Narrowed() const;
+  // Sets value and gives true when this is exactly a normal double.
+  bool AsDouble(double& value) const;
   friend Extended Sum(const Extended& a, const Extended& b, bool subtract);
   friend std::strong_ordering CompareMagnitudes(const Extended& a, const Extended& b);
 

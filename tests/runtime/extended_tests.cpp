@@ -147,9 +147,15 @@ TEST(Extended, ComputesAsThePcsExtendedFormat) {
   }
   Operands operands;
   for (int i = 0; i < 20000; ++i) {
-    const long double a = operands.Next();
+    long double a = operands.Next();
     // Close exponents too, where sums cancel.
-    const long double b = i % 3 == 0 ? a * (1 + std::ldexp(1.0L, -(i % 70))) : operands.Next();
+    long double b = i % 3 == 0 ? a * (1 + std::ldexp(1.0L, -(i % 70))) : operands.Next();
+    if (i % 4 == 1) {
+      // Singles and doubles, as the game's variables and converted texts are.
+      a = static_cast<float>(a);
+      b = i % 8 == 1 ? static_cast<long double>(static_cast<float>(b))
+                     : static_cast<long double>(static_cast<double>(b));
+    }
     const Extended x = FromLongDouble(a);
     const Extended y = FromLongDouble(b);
     ASSERT_EQ(AsLongDouble(x), a);
