@@ -69,7 +69,7 @@ bool Extended::AsDouble(double& value) const {
   const std::uint64_t bits = (std::uint64_t{negative_} << 63) |
                              (static_cast<std::uint64_t>(leading + 1023) << 52) |
                              ((significand_ >> 11) & ((std::uint64_t{1} << 52) - 1));
-  value = std::bit_cast<double>(bits);
+  std::memcpy(&value, &bits, sizeof value);  // not bit_cast: see Extended(double)
   return true;
 }
 
