@@ -1,5 +1,6 @@
-// Indexed PNG pictures through libpng: their bytes made and read.
+// PNG pictures through libpng: indexed ones made and read, true-colour ones made.
 #include "platform/host/png_image.hpp"
+#include "platform/host/rgb_png.hpp"
 
 #include <png.h>
 
@@ -38,9 +39,19 @@ void AppendToString(png_structp png, png_bytep data, png_size_t length) {
 void FlushNothing(png_structp) {
 }
 
+// One picture for libpng's writer: rows of rowBytes each, top first; palette null for RGB.
+struct PngRows {
+  int width = 0;
+  int height = 0;
+  int colorType = PNG_COLOR_TYPE_PALETTE;
+  const png_color* palette = nullptr;
+  const std::uint8_t* rows = nullptr;
+  std::size_t rowBytes = 0;
+};
+
 // Everything below the setjmp holds only plain pointers and ints, so the long jump out of libpng
 // skips no destructor.
-bool WritePng(std::string* bytes, const IndexedImage& image, std::string& error) {
+bool WritePng(std::string* bytes, const PngRows& picture, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
   if (png == nullptr) {
     error = "cannot start the PNG writer";
@@ -55,19 +66,15 @@ bool WritePng(std::string* bytes, const IndexedImage& image, std::string& error)
     return false;
   }
   png_set_write_fn(png, bytes, AppendToString, FlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), 8, picture.colorType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[PaletteEntries] = {};
-  for (int i = 0; i < PaletteEntries; ++i) {
-    palette[i].red = image.paletteRgb[static_cast<std::size_t>(i * 3)];
-    palette[i].green = image.paletteRgb[static_cast<std::size_t>(i * 3 + 1)];
-    palette[i].blue = image.paletteRgb[static_cast<std::size_t>(i * 3 + 2)];
+  if (picture.palette != nullptr) {
+    png_set_PLTE(png, info, picture.palette, PaletteEntries);
   }
-  png_set_PLTE(png, info, palette, PaletteEntries);
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width);
+  for (int y = 0; y < picture.height; ++y) {
+    png_write_row(png, picture.rows + static_cast<std::size_t>(y) * picture.rowBytes);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -130,10 +137,34 @@ Result<std::string> EncodeIndexedPng(const IndexedImage& image) {
       image.paletteRgb.size() != PaletteEntries * 3) {
     return Problem{"the picture is not a whole indexed picture with a 256-colour palette"};
   }
+  png_color palette[PaletteEntries] = {};
+  for (int i = 0; i < PaletteEntries; ++i) {
+    palette[i].red = image.paletteRgb[static_cast<std::size_t>(i * 3)];
+    palette[i].green = image.paletteRgb[static_cast<std::size_t>(i * 3 + 1)];
+    palette[i].blue = image.paletteRgb[static_cast<std::size_t>(i * 3 + 2)];
+  }
+  const PngRows picture{image.width, image.height, PNG_COLOR_TYPE_PALETTE, palette,
+                        image.pixels.data(), static_cast<std::size_t>(image.width)};
   std::string bytes;
   std::string error;
-  if (!WritePng(&bytes, image, error)) {
+  if (!WritePng(&bytes, picture, error)) {
     return Problem{error};
+  }
+  return bytes;
+}
+
+std::optional<std::string> EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
+                                        std::string& error) {
+  if (width < 1 || height < 1 ||
+      rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    error = "no picture to write";
+    return std::nullopt;
+  }
+  const PngRows picture{width, height, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(),
+                        static_cast<std::size_t>(width) * 3};
+  std::string bytes;
+  if (!WritePng(&bytes, picture, error)) {
+    return std::nullopt;
   }
   return bytes;
 }

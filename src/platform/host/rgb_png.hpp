@@ -1,4 +1,5 @@
-// True-colour PNG pictures, for the screenshot of the picture as the window shows it.
+// True-colour PNG pictures, for the screenshot of the picture as the window shows it (made by
+// the same libpng writer as the indexed ones, in png_image.cpp).
 #pragma once
 
 #include <cstdint>
