@@ -28,7 +28,7 @@ std::unique_ptr<platform::ByteSource> DosDrive::OpenForReading(const Text& name,
 }
 
 std::unique_ptr<platform::ByteSource> DosDrive::OpenPath(const DosPath& path, Operation operation) {
-  fileInQuestion_ = path;
+  fileInQuestion_ = std::make_shared<const DosPath>(path);
   if (path.drive != currentFolder_.drive) {
     RaiseError(ErrorNumber::PathNotFound, operation);
   }

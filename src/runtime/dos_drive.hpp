@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "platform/byte_source.hpp"
 #include "platform/drive_files.hpp"
@@ -29,15 +28,17 @@ class DosDrive {
 
   platform::DriveFiles& Files() { return files_; }
 
-  // The file the last open or read was about: every open notes its path, every read on a
-  // channel the path of the channel's file. For the failure report's pointer to the file.
-  const std::optional<DosPath>& FileInQuestion() const { return fileInQuestion_; }
-  void NoteFile(const DosPath& path) { fileInQuestion_ = path; }
+  // The file the last open or read was about, or null: every open notes its path, every read on
+  // a channel the path of the channel's file. For the failure report's pointer to the file. The
+  // path is shared, so that noting it on every read copies no name.
+  const DosPath* FileInQuestion() const { return fileInQuestion_.get(); }
+  const std::shared_ptr<const DosPath>& NotedFile() const { return fileInQuestion_; }
+  void NoteFile(std::shared_ptr<const DosPath> path) { fileInQuestion_ = std::move(path); }
 
  private:
   platform::DriveFiles& files_;
   DosPath currentFolder_;
-  std::optional<DosPath> fileInQuestion_;
+  std::shared_ptr<const DosPath> fileInQuestion_;
 };
 
 }  // namespace wander::runtime

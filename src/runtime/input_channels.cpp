@@ -11,7 +11,7 @@ namespace wander::runtime {
 
 struct InputChannels::Channel {
   std::unique_ptr<platform::ByteSource> source;
-  std::optional<DosPath> path;  // the file's resolved name, when it came from the drive
+  std::shared_ptr<const DosPath> path;  // the file's resolved name, when it came from the drive
   std::array<std::uint8_t, ChannelBufferSize> buffer{};
   std::size_t count = 0;     // bytes the buffer holds
   std::size_t position = 0;  // the next byte to take from the buffer
@@ -327,7 +327,7 @@ void InputChannels::OpenForInput(const Text& name, int channel) {
   CheckFree(channel, Operation::OpenForInput);
   auto opened = std::make_unique<Channel>();
   opened->source = drive_.OpenPath(path, Operation::OpenForInput);
-  opened->path = path;
+  opened->path = drive_.NotedFile();
   channels_[channel] = std::move(opened);
 }
 
@@ -414,7 +414,7 @@ InputChannels::Channel& InputChannels::OpenChannel(int channel, Operation operat
     RaiseError(ErrorNumber::BadFileNameOrNumber, operation);
   }
   if (channels_[channel]->path) {
-    drive_.NoteFile(*channels_[channel]->path);
+    drive_.NoteFile(channels_[channel]->path);
   }
   return *channels_[channel];
 }
