@@ -7,9 +7,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "platform/host/host_streams.hpp"
+#include "platform/memory/memory_parts.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
 namespace {
@@ -42,11 +45,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  wander::platform::HostOptions host;
-  host.driveRoot = ".";
+  std::unique_ptr<wander::platform::DriveFiles> drive = wander::platform::MakeHostDrive(".", {});
+  wander::platform::DiscardedOutput output;
+  wander::platform::MemoryInput input(true);
+  wander::platform::FixedClock clock;
   wander::platform::WindowOptions window;
   window.scale = 1;
-  wander::platform::SdlPlatform backend(host, window);
+  wander::platform::SdlPlatform backend({*drive, output, input, clock}, window);
   wander::platform::VideoMemory memory;
   if (!backend.EnterGraphicsMode(memory)) {
     return 1;

@@ -1,13 +1,14 @@
 // The window backend, made for the program.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/host_platform.hpp"
+#include "platform/platform.hpp"
+#include "platform/result.hpp"
+#include "platform/window/window_options.hpp"
 
 namespace wander::app {
 
@@ -25,11 +26,16 @@ struct WindowSettings {
   std::function<void()> displayLost;
 };
 
-// Whether the names in the settings are all known; false with error set to what is wrong.
+// Whether the names in the settings are all known; false with error set to what is wrong. Needs
+// no window library, so that every run checks the settings, with or without a window.
 bool CheckWindowSettings(const WindowSettings& window, std::string& error);
 
-// The window backend; the settings must have passed CheckWindowSettings.
-std::unique_ptr<platform::Platform> MakeWindowPlatform(platform::HostOptions host,
-                                                       const WindowSettings& window);
+// The window backend on the parts; the settings must have passed CheckWindowSettings. It comes
+// from the window module, which is loaded here, the first time a backend is made: the file
+// "wander-window.so" beside the program (a build tree) or in LIBDIR/wander of the folder above
+// the program's (installed). The problem, "cannot open a window: ...", when the module is not
+// there or cannot be loaded.
+platform::Result<std::unique_ptr<platform::Platform>> MakeWindowPlatform(
+    platform::WindowParts parts, const WindowSettings& window);
 
 }  // namespace wander::app

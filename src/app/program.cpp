@@ -21,6 +21,7 @@
 #include "app/state_file.hpp"
 #include "app/whole_file.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/host/host_platform.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/host/key_names.hpp"
 #include "session/game_instance.hpp"
@@ -61,10 +62,11 @@ constexpr const char* Description =
     "Ctrl+C ends the game as Esc does. Settings stay in $XDG_CONFIG_HOME/wander/wander.conf.\n"
     "\n"
     "Exit status: 0 after Esc or the end of the input; after a failure the game's error number\n"
-    "(5 to 76) with its report on standard output; 2 for a problem with the options or the host,\n"
-    "or when a --screenshot or --state file cannot be written after a run that ended well (the\n"
-    "line on standard error names the file and the reason). Both files are written whole: the\n"
-    "old file stays as it was until the new one is complete.";
+    "(5 to 76) with its report on standard output; 2 for a problem with the options or the host\n"
+    "(such as a window module that is missing: the window comes from wander-window.so, loaded\n"
+    "only by a game with a window), or when a --screenshot or --state file cannot be written\n"
+    "after a run that ended well (the line on standard error names the file and the reason).\n"
+    "Both files are written whole: the old file stays as it was until the new one is complete.";
 
 constexpr const char* KeysHelp =
     "Keystrokes typed in order before the keyboard: names separated by commas or spaces: up down "
@@ -121,6 +123,11 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
 int RunGame(const Options& options, platform::HostOptions host) {
   std::string checkHint = CheckCommand(host);
   LostDisplay lost{{options.screenshot, options.stateFile}, nullptr, std::nullopt};
+  std::unique_ptr<platform::DriveFiles> drive =
+      platform::MakeHostDrive(host.driveRoot, host.gameFolder);
+  platform::HostStandardOutput output;
+  platform::HostStandardInput input;
+  platform::HostClock clock(host.fixedClock);
   if (!options.headless) {
     // The window system may lose its display in the middle of the run, deep inside a wait.
     WindowSettings window = options.window;
@@ -129,13 +136,18 @@ int RunGame(const Options& options, platform::HostOptions host) {
         EndForLostDisplay(lost.outputs, *lost.game, lost.pending);
       }
     };
-    return RunOn(*MakeWindowPlatform(std::move(host), window), options, lost, checkHint);
+    auto backend = MakeWindowPlatform({.drive = *drive,
+                                       .output = output,
+                                       .standardInput = input,
+                                       .clock = clock,
+                                       .outputIsConsole = platform::HostStandardOutput::IsConsole(),
+                                       .scriptedKeys = std::move(host.scriptedKeys)},
+                                      window);
+    if (!backend) {
+      return HostProblem(backend.error());
+    }
+    return RunOn(**backend, options, lost, checkHint);
   }
-  std::unique_ptr<platform::DriveFiles> drive =
-      platform::MakeHostDrive(host.driveRoot, host.gameFolder);
-  platform::HostStandardOutput output;
-  platform::HostStandardInput input;
-  platform::HostClock clock(host.fixedClock);
   platform::HeadlessPlatform backend(
       *drive, output,
       {.keys = std::move(host.scriptedKeys), .clock = &clock, .standardInput = &input});

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_bindings.hpp"
 #include "platform/sdl/sdl_pad.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/window/host_key_names.hpp"
+#include "platform/window/key_bindings.hpp"
 #include "support/game_run.hpp"
+#include "support/window_parts.hpp"
 
 namespace wander::platform {
 namespace {
 
-using sdl::KeyBinding;
-
 const KeyBinding* BindingOf(const std::vector<KeyBinding>& bindings, SDL_Scancode key) {
   for (const KeyBinding& binding : bindings) {
-    if (binding.sdlScancode == key) {
+    if (binding.usbKey == key) {
       return &binding;
     }
   }
@@ -31,7 +31,7 @@ const KeyBinding* BindingOf(const std::vector<KeyBinding>& bindings, SDL_Scancod
 
 TEST(SdlBindings, AddToTheDefaultsAndReplaceOrTakeBackABinding) {
   std::string error;
-  auto bindings = sdl::BindingsWith({"W=up", "a = left", "keypad 8=down", "Escape=none"}, error);
+  auto bindings = BindingsWith({"W=up", "a = left", "keypad 8=down", "Escape=none"}, error);
   ASSERT_TRUE(bindings) << error;
   struct Case {
     SDL_Scancode key;
@@ -61,12 +61,49 @@ TEST(SdlBindings, RefuseEntriesThatNameNoKey) {
   for (const char* entry : {"W", "=up", "W=", "W=jump", "Frobnicate=up", "W=up=down"}) {
     SCOPED_TRACE(entry);
     std::string error;
-    EXPECT_FALSE(sdl::BindingsWith({entry}, error).has_value());
+    EXPECT_FALSE(BindingsWith({entry}, error).has_value());
     EXPECT_NE(error.find(entry), std::string::npos) << error;
   }
-  EXPECT_EQ(sdl::PadButtonNamed("Back"), std::optional<int>(SDL_CONTROLLER_BUTTON_BACK));
-  EXPECT_EQ(sdl::PadButtonNamed("start"), std::optional<int>(SDL_CONTROLLER_BUTTON_START));
-  EXPECT_FALSE(sdl::PadButtonNamed("turbo").has_value());
+  EXPECT_EQ(PadButtonNamed("Back"), std::optional<int>(SDL_CONTROLLER_BUTTON_BACK));
+  EXPECT_EQ(PadButtonNamed("start"), std::optional<int>(SDL_CONTROLLER_BUTTON_START));
+  EXPECT_FALSE(PadButtonNamed("turbo").has_value());
+}
+
+// The settings are checked without the window library, by names of our own: they must find
+// exactly what the window library's own lookups find, for every name either side knows.
+TEST(HostKeyNames, FindWhatTheWindowLibraryFinds) {
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    std::string name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    if (name.empty()) {
+      continue;
+    }
+    SCOPED_TRACE(name);
+    std::optional<int> expected = SDL_GetScancodeFromName(name.c_str());
+    EXPECT_EQ(HostKeyNamed(name), expected);
+  }
+  for (const NamedNumber& key : HostKeyNames()) {
+    EXPECT_EQ(SDL_GetScancodeFromName(key.name), key.number) << key.name;
+  }
+  for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    ASSERT_NE(name, nullptr) << button;
+    EXPECT_EQ(PadButtonNamed(name), std::optional<int>(button)) << name;
+  }
+  for (const NamedNumber& button : PadButtonNames()) {
+    EXPECT_EQ(SDL_GameControllerGetButtonFromString(button.name), button.number) << button.name;
+  }
+  // Letter case and blanks around a name do not matter, as they do not to the window library;
+  // nothing else is a name.
+  EXPECT_EQ(HostKeyNamed(" keypad 8 "), std::optional<int>(SDL_SCANCODE_KP_8));
+  EXPECT_EQ(HostKeyNamed("LEFT SHIFT"), std::optional<int>(SDL_SCANCODE_LSHIFT));
+  EXPECT_EQ(PadButtonNamed("LeftShoulder"), std::optional<int>(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+  for (const char* name : {"", " ", "Keypad8", "F25", "Ŵ", "W\n"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(HostKeyNamed(name).has_value(),
+              SDL_GetScancodeFromName(name) != SDL_SCANCODE_UNKNOWN);
+    EXPECT_EQ(PadButtonNamed(name).has_value(),
+              SDL_GameControllerGetButtonFromString(name) != SDL_CONTROLLER_BUTTON_INVALID);
+  }
 }
 
 SDL_Event Button(std::uint8_t button, bool down) {
@@ -208,12 +245,10 @@ TEST(VirtualPad, WalksTheRouteOfTheArrowsToTheSameState) {
   }
   testing::TempFolder drive;
   testing::CopyDrive(testing::BundledDriveC(), drive.Path());
-  HostOptions host;
-  host.driveRoot = drive.Path();
-  host.fixedClock = TimeOfDay{12, 0, 0, 0};
+  testing::WindowTestParts parts(drive.Path());
   WindowOptions window;
   window.scale = 1;
-  SdlPlatform backend(host, window);
+  SdlPlatform backend(parts.With(), window);
   PadPlayer player(backend, pad, buttons);
   testing::GameRun byPad;
   testing::PlaySession(player, byPad);

@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_screenshot.hpp"
 #include "platform/sdl/sdl_video.hpp"
 #include "support/temp_folder.hpp"
+#include "support/window_parts.hpp"
 
 namespace wander::platform {
 namespace {
@@ -264,14 +265,11 @@ class SdlPlatformTest : public ::testing::Test {
 
   std::unique_ptr<SdlPlatform> MakePlatform(std::vector<Keystroke> scriptedKeys = {},
                                             bool squarePixels = false) {
-    HostOptions host;
-    host.driveRoot = folder_.Path();
-    host.scriptedKeys = std::move(scriptedKeys);
     WindowOptions window;
     window.scale = 2;
     window.squarePixels = squarePixels;
     window.screenshotFolder = folder_.Path();
-    return std::make_unique<SdlPlatform>(std::move(host), window);
+    return std::make_unique<SdlPlatform>(parts_.With(std::move(scriptedKeys)), window);
   }
 
   static void PushKey(SDL_Scancode key, std::uint16_t modifiers = KMOD_NONE) {
@@ -319,6 +317,7 @@ class SdlPlatformTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  testing::WindowTestParts parts_{folder_.Path()};
 };
 
 // Four quadrants of attributes 1 to 4.

@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/memory/memory_parts.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/sdl_pad.hpp"
 #include "platform/sdl/sdl_screenshot.hpp"
@@ -41,13 +42,17 @@ void ReportNoWindow(const std::string& libraryReason) {
 }  // namespace
 
 struct SdlPlatform::State {
-  explicit State(WindowOptions windowOptions)
-      : options(std::move(windowOptions)), video(options), pads(options.padEscButton) {
+  State(WindowParts windowParts, WindowOptions windowOptions)
+      : parts(windowParts),
+        script(std::move(windowParts.scriptedKeys)),
+        options(std::move(windowOptions)),
+        video(options),
+        pads(options.padEscButton) {
     if (options.screenshotFolder.empty()) {
       options.screenshotFolder = CurrentFolder();
     }
-    for (const sdl::KeyBinding& binding : options.bindings) {
-      bindings[binding.sdlScancode] = binding;
+    for (const KeyBinding& binding : options.bindings) {
+      bindings[binding.usbKey] = binding;
     }
     // For measuring the latency of keys: off unless asked for.
     if (const char* traceFile = std::getenv("WANDER_TRACE_FRAMES")) {
@@ -72,10 +77,12 @@ struct SdlPlatform::State {
   // frame showing the key's effect had been presented.
   void TraceFrame(std::int64_t waitUs);
 
+  WindowParts parts;
+  ScriptedKeys script;
   WindowOptions options;
   sdl::SdlVideo video;
   sdl::Gamepads pads;
-  std::map<int, sdl::KeyBinding> bindings;  // by the window library's key number
+  std::map<int, KeyBinding> bindings;  // by the window library's key number
   const VideoMemory* memory = nullptr;
   std::deque<Keystroke> keys;
   bool sdlStarted = false;
@@ -256,8 +263,8 @@ void SdlPlatform::State::TakeScreenshot() {
   std::fprintf(stderr, "wander: screenshot %s\n", shownFile->c_str());
 }
 
-SdlPlatform::SdlPlatform(HostOptions host, WindowOptions window)
-    : HostPlatform(std::move(host)), state_(std::make_unique<State>(std::move(window))) {
+SdlPlatform::SdlPlatform(WindowParts parts, WindowOptions window)
+    : state_(std::make_unique<State>(std::move(parts), std::move(window))) {
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -272,7 +279,7 @@ SdlPlatform::~SdlPlatform() {
 
 std::optional<Keystroke> SdlPlatform::TakeKeystroke() {
   state_->DrainEvents();
-  if (auto scripted = TakeScriptedKey()) {
+  if (auto scripted = state_->script.Take()) {
     return scripted;
   }
   if (state_->keys.empty()) {
@@ -289,7 +296,7 @@ bool SdlPlatform::WaitForKeystroke() {
   state.DrainEvents();
   state.PresentIfChanged();
   state.TraceFrame(waitUs);
-  if (ScriptedKeysLeft() || !state.keys.empty()) {
+  if (state.script.AnyLeft() || !state.keys.empty()) {
     return true;
   }
   if (state.quitRequested || !state.video.IsOpen()) {
@@ -321,7 +328,7 @@ bool SdlPlatform::WaitForKeystroke() {
 
 void SdlPlatform::WaitForAnyKey() {
   State& state = *state_;
-  DiscardScriptedKeys();
+  state.script.DiscardRest();
   if (!state.video.IsOpen()) {
     state.keys.clear();
     sdl::WaitForTerminalKey();
@@ -394,6 +401,30 @@ void SdlPlatform::LeaveGraphicsMode() {
 
 bool SdlPlatform::DisplayShowsConsole() {
   return state_->video.IsOpen();
+}
+
+bool SdlPlatform::StandardInputIsConsole() {
+  return state_->parts.standardInput.IsConsole();
+}
+
+bool SdlPlatform::StandardOutputIsConsole() {
+  return state_->parts.outputIsConsole;
+}
+
+std::optional<std::uint8_t> SdlPlatform::ReadStandardInput() {
+  return state_->parts.standardInput.Read();
+}
+
+void SdlPlatform::WriteStandardOutput(std::string_view bytes) {
+  state_->parts.output.Write(bytes);
+}
+
+TimeOfDay SdlPlatform::LocalTime() {
+  return state_->parts.clock.Now();
+}
+
+DriveFiles& SdlPlatform::DriveC() {
+  return state_->parts.drive;
 }
 
 }  // namespace wander::platform

@@ -1,51 +1,20 @@
 // The window backend: the game's screen in a desktop window, keystrokes from its keyboard.
 #pragma once
 
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <vector>
 
-#include "platform/host/host_platform.hpp"
-#include "platform/sdl/sdl_bindings.hpp"
+#include "platform/platform.hpp"
+#include "platform/window/window_options.hpp"
 
 namespace wander::platform {
 
-struct WindowOptions {
-  // Size of the picture in whole multiples of 320 x 240 (or 320 x 200 with square pixels);
-  // 0 chooses the largest multiple that fits in about 80% of the desktop. A multiple larger
-  // than the desktop is reduced to the largest that fits, with a line on standard error.
-  int scale = 0;
-  bool fullscreen = false;  // start in desktop full screen
-  // Show the pixels square (a 320 x 200 shape) instead of 1.2 times as tall as wide, the 4:3
-  // shape the picture had on the monitors of its day.
-  bool squarePixels = false;
-  // Where the screenshot keys write, made when the first is taken; empty: the current folder
-  // when the backend is made.
-  std::filesystem::path screenshotFolder;
-  // Also write the picture as the window shows it (4:3 unless square pixels, scaled), beside
-  // the screen's own 320 x 200 one.
-  bool screenshotAsShown = false;
-  // A second screenshot key besides Print Screen, which desktops often keep for themselves: the
-  // window library's key number, or 0 for none.
-  int screenshotKey = 0;
-  // Host keys bound to game keys (sdl_bindings.hpp); empty: none at all, every key as itself.
-  std::vector<sdl::KeyBinding> bindings;
-  // The game controller button that gives Esc, as the window library numbers them.
-  int padEscButton = 4;  // Back
-  // Told the new state each time the player switches full screen on or off.
-  std::function<void(bool fullscreen)> fullscreenChanged;
-  // Called when the connection to the display is lost; must not return (without it the process
-  // ends with sdl::DisplayLostStatus).
-  std::function<void()> displayLost;
-};
-
 // A real backend with a window. The window opens with the graphics mode and closes when the mode
 // is left; until then nothing needs a display. The picture is drawn from the game's video memory
-// each time the game waits for a key, so a palette change shows on every pixel at once.
-class SdlPlatform final : public HostPlatform {
+// each time the game waits for a key, so a palette change shows on every pixel at once. Drive C,
+// the standard streams and the clock are the parts given.
+class SdlPlatform final : public Platform {
  public:
-  SdlPlatform(HostOptions host, WindowOptions window);
+  SdlPlatform(WindowParts parts, WindowOptions window);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -63,6 +32,13 @@ class SdlPlatform final : public HostPlatform {
   void LeaveGraphicsMode() override;
   // True while the window is open: the console's text is drawn into the picture then.
   bool DisplayShowsConsole() override;
+
+  bool StandardInputIsConsole() override;
+  bool StandardOutputIsConsole() override;
+  std::optional<std::uint8_t> ReadStandardInput() override;
+  void WriteStandardOutput(std::string_view bytes) override;
+  TimeOfDay LocalTime() override;
+  DriveFiles& DriveC() override;
 
  private:
   struct State;

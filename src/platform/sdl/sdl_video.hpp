@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/sdl/sdl_platform.hpp"
+#include "platform/window/window_options.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;

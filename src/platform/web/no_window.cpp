@@ -3,7 +3,6 @@
 
 #include "app/backends.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/host/host_streams.hpp"
 
 namespace wander::app {
 
@@ -12,26 +11,20 @@ bool CheckWindowSettings(const WindowSettings&, std::string&) {
   return true;
 }
 
-// A headless backend that offers no graphics mode, so that the run ends with its report after
-// the message. Its parts live as long as the program, which makes one backend.
-std::unique_ptr<platform::Platform> MakeWindowPlatform(platform::HostOptions host,
-                                                       const WindowSettings&) {
-  static std::unique_ptr<platform::DriveFiles> drive;
-  static platform::HostStandardOutput output;
-  static platform::HostStandardInput input;
-  static std::optional<platform::HostClock> clock;
-  drive = platform::MakeHostDrive(host.driveRoot, host.gameFolder);
-  clock.emplace(host.fixedClock);
-  return std::make_unique<platform::HeadlessPlatform>(
-      *drive, output,
+// A headless backend on the program's parts that offers no graphics mode, so that the run ends
+// with its report after the message.
+platform::Result<std::unique_ptr<platform::Platform>> MakeWindowPlatform(
+    platform::WindowParts parts, const WindowSettings&) {
+  return std::unique_ptr<platform::Platform>(std::make_unique<platform::HeadlessPlatform>(
+      parts.drive, parts.output,
       platform::HeadlessOptions{
-          .keys = std::move(host.scriptedKeys),
-          .clock = &*clock,
-          .standardInput = &input,
+          .keys = std::move(parts.scriptedKeys),
+          .clock = &parts.clock,
+          .standardInput = &parts.standardInput,
           .offersGraphics = false,
           .atGraphicsMode = [] {
             std::fprintf(stderr, "wander: this build has no window: run it with --headless\n");
-          }});
+          }}));
 }
 
 }  // namespace wander::app

@@ -1,12 +1,13 @@
-// Bindings from host keys to the game's keys, by the window library's names of the keys.
-#include "platform/sdl/sdl_bindings.hpp"
-
-#include <SDL.h>
+// Bindings from host keys to the game's keys, by the names of the host's keys.
+#include "platform/window/key_bindings.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-namespace wander::platform::sdl {
+#include "platform/host/pc_keyboard.hpp"
+#include "platform/window/host_key_names.hpp"
+
+namespace wander::platform {
 
 namespace {
 
@@ -21,14 +22,14 @@ constexpr NamedGameKey GameKeys[] = {
 };
 
 struct DefaultBinding {
-  SDL_Scancode key;
+  int usbKey;
   const char* gameKey;
 };
 
 constexpr DefaultBinding Defaults[] = {
-    {SDL_SCANCODE_UP, "up"},     {SDL_SCANCODE_DOWN, "down"}, {SDL_SCANCODE_LEFT, "left"},
-    {SDL_SCANCODE_RIGHT, "right"}, {SDL_SCANCODE_KP_8, "up"},   {SDL_SCANCODE_KP_2, "down"},
-    {SDL_SCANCODE_KP_4, "left"}, {SDL_SCANCODE_KP_6, "right"}, {SDL_SCANCODE_ESCAPE, "esc"},
+    {UsbKey::Up, "up"},       {UsbKey::Down, "down"},   {UsbKey::Left, "left"},
+    {UsbKey::Right, "right"}, {UsbKey::Pad8, "up"},     {UsbKey::Pad2, "down"},
+    {UsbKey::Pad4, "left"},   {UsbKey::Pad6, "right"},  {UsbKey::Escape, "esc"},
 };
 
 std::string Lower(std::string text) {
@@ -47,9 +48,8 @@ std::string Trimmed(const std::string& text) {
 }
 
 void Bind(std::vector<KeyBinding>& bindings, KeyBinding binding) {
-  std::erase_if(bindings, [&](const KeyBinding& existing) {
-    return existing.sdlScancode == binding.sdlScancode;
-  });
+  std::erase_if(bindings,
+                [&](const KeyBinding& existing) { return existing.usbKey == binding.usbKey; });
   bindings.push_back(binding);
 }
 
@@ -65,28 +65,11 @@ std::optional<Keystroke> GameKeyNamed(const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<int> HostKeyNamed(const std::string& name) {
-  // The table of names needs no initialised library.
-  SDL_Scancode scancode = SDL_GetScancodeFromName(Trimmed(name).c_str());
-  if (scancode == SDL_SCANCODE_UNKNOWN) {
-    return std::nullopt;
-  }
-  return static_cast<int>(scancode);
-}
-
-std::optional<int> PadButtonNamed(const std::string& name) {
-  SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(Lower(Trimmed(name)).c_str());
-  if (button == SDL_CONTROLLER_BUTTON_INVALID) {
-    return std::nullopt;
-  }
-  return static_cast<int>(button);
-}
-
 std::optional<std::vector<KeyBinding>> BindingsWith(const std::vector<std::string>& entries,
                                                     std::string& error) {
   std::vector<KeyBinding> bindings;
   for (const DefaultBinding& binding : Defaults) {
-    bindings.push_back({binding.key, *GameKeyNamed(binding.gameKey), false});
+    bindings.push_back({binding.usbKey, *GameKeyNamed(binding.gameKey), false});
   }
   for (const std::string& entry : entries) {
     std::size_t equals = entry.rfind('=');
@@ -96,14 +79,14 @@ std::optional<std::vector<KeyBinding>> BindingsWith(const std::vector<std::strin
     }
     std::string hostName = entry.substr(0, equals);
     std::string gameName = Trimmed(entry.substr(equals + 1));
-    auto scancode = HostKeyNamed(hostName);
-    if (!scancode) {
+    auto usbKey = HostKeyNamed(hostName);
+    if (!usbKey) {
       error = "the binding \"" + entry + "\" names no host key \"" + Trimmed(hostName) +
               "\" (names such as W, Keypad 8, Right, Space, F5)";
       return std::nullopt;
     }
     if (Lower(gameName) == "none") {
-      Bind(bindings, {*scancode, {}, true});
+      Bind(bindings, {*usbKey, {}, true});
       continue;
     }
     auto keystroke = GameKeyNamed(gameName);
@@ -112,9 +95,9 @@ std::optional<std::vector<KeyBinding>> BindingsWith(const std::vector<std::strin
               "\" (up, down, left, right, esc or none)";
       return std::nullopt;
     }
-    Bind(bindings, {*scancode, *keystroke, false});
+    Bind(bindings, {*usbKey, *keystroke, false});
   }
   return bindings;
 }
 
-}  // namespace wander::platform::sdl
+}  // namespace wander::platform

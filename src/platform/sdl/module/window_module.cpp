@@ -1,0 +1,28 @@
+// The window module's one exported function: the table through which the program makes the
+// window backend after loading the module.
+#include "platform/window/window_module.hpp"
+
+#include <string_view>
+
+#include "platform/sdl/sdl_platform.hpp"
+
+namespace wander::platform {
+
+namespace {
+
+std::unique_ptr<Platform> MakeSdlPlatform(WindowParts parts, WindowOptions options) {
+  return std::make_unique<SdlPlatform>(std::move(parts), std::move(options));
+}
+
+static_assert(std::string_view(WindowModuleEntryName) == "WanderWindowModule");
+
+constexpr WindowModule Table{WindowModuleInterface, WANDER_VERSION, MakeSdlPlatform};
+
+}  // namespace
+
+}  // namespace wander::platform
+
+extern "C" __attribute__((visibility("default"))) const wander::platform::WindowModule*
+WanderWindowModule() {
+  return &wander::platform::Table;
+}

@@ -1,0 +1,55 @@
+// What the window backend is made from: the parts it shares with the host and its own options.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "platform/parts.hpp"
+#include "platform/platform.hpp"
+#include "platform/window/key_bindings.hpp"
+
+namespace wander::platform {
+
+// The parts of the window backend that are not the window's own; each must outlive it.
+struct WindowParts {
+  DriveFiles& drive;
+  OutputSink& output;  // standard output
+  StandardInput& standardInput;
+  Clock& clock;
+  // Whether standard output counts as the console (a terminal, not a file or a pipe).
+  bool outputIsConsole = false;
+  // Keystrokes delivered before the window's own, in order.
+  std::vector<Keystroke> scriptedKeys{};
+};
+
+struct WindowOptions {
+  // Size of the picture in whole multiples of 320 x 240 (or 320 x 200 with square pixels);
+  // 0 chooses the largest multiple that fits in about 80% of the desktop. A multiple larger
+  // than the desktop is reduced to the largest that fits, with a line on standard error.
+  int scale = 0;
+  bool fullscreen = false;  // start in desktop full screen
+  // Show the pixels square (a 320 x 200 shape) instead of 1.2 times as tall as wide, the 4:3
+  // shape the picture had on the monitors of its day.
+  bool squarePixels = false;
+  // Where the screenshot keys write, made when the first is taken; empty: the current folder
+  // when the backend is made.
+  std::filesystem::path screenshotFolder;
+  // Also write the picture as the window shows it (4:3 unless square pixels, scaled), beside
+  // the screen's own 320 x 200 one.
+  bool screenshotAsShown = false;
+  // A second screenshot key besides Print Screen, which desktops often keep for themselves: its
+  // USB usage number (HostKeyNamed), or 0 for none.
+  int screenshotKey = 0;
+  // Host keys bound to game keys (key_bindings.hpp); empty: none at all, every key as itself.
+  std::vector<KeyBinding> bindings;
+  // The game controller button that gives Esc (PadButtonNamed).
+  int padEscButton = 4;  // Back
+  // Told the new state each time the player switches full screen on or off.
+  std::function<void(bool fullscreen)> fullscreenChanged;
+  // Called when the connection to the display is lost; must not return (without it the process
+  // ends with the status of a lost display).
+  std::function<void()> displayLost;
+};
+
+}  // namespace wander::platform
