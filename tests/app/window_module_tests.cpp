@@ -1,0 +1,102 @@
+// The window library is loaded only by a game with a window, from the window module beside the
+// program; a run without one, and a module that is missing or broken, as a user meets them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/game_run.hpp"
+#include "support/process.hpp"
+#include "support/temp_folder.hpp"
+
+namespace wander::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A world that plays: one grass map.
+class WindowModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.AddTile("grass", 20);
+    world.WriteMap("grass", 1);
+    world.WritePortals("//grass\n\\\\\n");
+  }
+
+  // The program with the loader's trace of every shared object it maps (on standard error).
+  std::vector<std::string> Traced(const std::string& program, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"/usr/bin/env", "LD_DEBUG=files", program, "--drive-c",
+                                     world.DriveC().string(), "--clock", "12:00:00.00",
+                                     "--keys", "up,esc"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  FixtureWorld world;
+};
+
+bool Maps(const ProcessResult& run, const std::string& library) {
+  return run.errors.find("file=" + library) != std::string::npos;
+}
+
+TEST_F(WindowModule, OnlyAGameWithAWindowLoadsTheWindowLibrary) {
+  ProcessResult headless = RunProgram(Traced(WANDER_BINARY, {"--headless"}));
+  ASSERT_EQ(headless.exitStatus, 0) << headless.errors;
+  ASSERT_TRUE(Maps(headless, "libc.so")) << "no trace of the loader: " << headless.errors;
+  EXPECT_FALSE(Maps(headless, "wander-window.so"));
+  EXPECT_FALSE(Maps(headless, "libSDL2"));
+  EXPECT_FALSE(Maps(headless, "libX11"));
+
+  // The window of the dummy video driver (the tests' environment) keeps its picture in memory.
+  ProcessResult windowed = RunProgram(Traced(WANDER_BINARY, {}));
+  ASSERT_EQ(windowed.exitStatus, 0) << windowed.errors;
+  EXPECT_TRUE(Maps(windowed, (fs::path(WANDER_BINARY).parent_path() / "wander-window.so").string()));
+  EXPECT_TRUE(Maps(windowed, "libSDL2"));
+}
+
+TEST_F(WindowModule, AMissingOrBrokenModuleIsOneLineAndAHostProblem) {
+  // Given a copy of the program in a folder of its own, first without its module, then with a
+  // file by the module's name that is no library,
+  TempFolder folder;
+  fs::path program = folder.Path() / "bin" / "wander";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(WANDER_BINARY, program);
+  const struct {
+    const char* module;  // the bytes of wander-window.so beside the program; null: none
+    const char* reason;
+  } cases[] = {
+      {nullptr, "wander-window.so is missing"},
+      {"not a library", "wander-window.so"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    if (c.module != nullptr) {
+      std::ofstream(program.parent_path() / "wander-window.so") << c.module;
+    }
+    ProcessResult run = RunProgram({program.string(), "--drive-c", world.DriveC().string(),
+                                    "--keys", "esc"});
+
+    // then a game with a window ends before it starts, with one line that says what to do,
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors.rfind("wander: cannot open a window: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("--headless"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    EXPECT_FALSE(fs::exists(world.GameFolder() / "TILE.LST") ||
+                 fs::exists(world.GameFolder() / "tile.lst"))
+        << "the game did not start";
+
+    // and a game without one plays all the same.
+    ProcessResult headless = RunProgram({program.string(), "--drive-c", world.DriveC().string(),
+                                         "--headless", "--keys", "esc"});
+    EXPECT_EQ(headless.exitStatus, 0) << headless.errors;
+    fs::remove(world.GameFolder() / "TILE.LST");
+    fs::remove(world.GameFolder() / "tile.lst");
+  }
+}
+
+}  // namespace
+}  // namespace wander::testing
