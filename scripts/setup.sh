@@ -4,7 +4,8 @@
 # the tests, the benchmarks and the fuzz targets).
 set -euo pipefail
 
-# What building and playing the game and its bundled world needs.
+# What building and playing the game and its bundled world needs. Only the window module
+# (wander-window.so) links SDL, whose headers bring X11's along; the program itself links neither.
 play_packages=(
   build-essential cmake pkg-config ninja-build
   libsdl2-dev libpng-dev libcli11-dev nlohmann-json3-dev libpugixml-dev
@@ -15,7 +16,8 @@ play_packages=(
 web_packages=(emscripten python3)
 
 # What the tests, the sanitizers, the fuzz targets, the benchmarks and the package (its manual
-# pages and its checks) need besides.
+# pages and its checks) need besides; the X server, xdotool and ImageMagick only for the window
+# tests (tests/x11) and the window benchmarks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
