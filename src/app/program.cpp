@@ -136,13 +136,13 @@ int RunGame(const Options& options, platform::HostOptions host) {
         EndForLostDisplay(lost.outputs, *lost.game, lost.pending);
       }
     };
-    auto backend = MakeWindowPlatform({.drive = *drive,
-                                       .output = output,
-                                       .standardInput = input,
-                                       .clock = clock,
-                                       .outputIsConsole = platform::HostStandardOutput::IsConsole(),
-                                       .scriptedKeys = std::move(host.scriptedKeys)},
-                                      window);
+    platform::WindowParts parts{.drive = *drive,
+                                .output = output,
+                                .standardInput = input,
+                                .clock = clock,
+                                .outputIsConsole = platform::HostStandardOutput::IsConsole(),
+                                .scriptedKeys = std::move(host.scriptedKeys)};
+    auto backend = MakeWindowPlatform(std::move(parts), window);
     if (!backend) {
       return HostProblem(backend.error());
     }

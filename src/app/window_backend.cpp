@@ -18,17 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<platform::WindowOptions> Resolved(const WindowSettings& window,
-                                                std::string& error) {
+std::optional<platform::WindowOptions> Resolved(const WindowSettings& window, std::string& error) {
   platform::WindowOptions options;
   options.scale = window.scale;
   options.fullscreen = window.fullscreen;
   options.squarePixels = window.squarePixels;
   options.screenshotAsShown = window.screenshotAsShown;
   options.fullscreenChanged = window.fullscreenChanged;
-  options.screenshotFolder = window.screenshotFolder.empty()
-                                 ? DefaultScreenshotFolder()
-                                 : fs::path(window.screenshotFolder);
+  options.screenshotFolder = window.screenshotFolder.empty() ? DefaultScreenshotFolder()
+                                                             : fs::path(window.screenshotFolder);
   auto bindings = platform::BindingsWith(window.bindings, error);
   if (!bindings) {
     return std::nullopt;

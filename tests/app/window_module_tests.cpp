@@ -27,9 +27,9 @@ class WindowModule : public ::testing::Test {
 
   // The program with the loader's trace of every shared object it maps (on standard error).
   std::vector<std::string> Traced(const std::string& program, std::vector<std::string> extra) {
-    std::vector<std::string> args = {"/usr/bin/env", "LD_DEBUG=files", program, "--drive-c",
-                                     world.DriveC().string(), "--clock", "12:00:00.00",
-                                     "--keys", "up,esc"};
+    std::vector<std::string> args = {
+        "/usr/bin/env", "LD_DEBUG=files", program,  "--drive-c", world.DriveC().string(),
+        "--clock",      "12:00:00.00",    "--keys", "up,esc"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
@@ -52,7 +52,8 @@ TEST_F(WindowModule, OnlyAGameWithAWindowLoadsTheWindowLibrary) {
   // The window of the dummy video driver (the tests' environment) keeps its picture in memory.
   ProcessResult windowed = RunProgram(Traced(WANDER_BINARY, {}));
   ASSERT_EQ(windowed.exitStatus, 0) << windowed.errors;
-  EXPECT_TRUE(Maps(windowed, (fs::path(WANDER_BINARY).parent_path() / "wander-window.so").string()));
+  EXPECT_TRUE(
+      Maps(windowed, (fs::path(WANDER_BINARY).parent_path() / "wander-window.so").string()));
   EXPECT_TRUE(Maps(windowed, "libSDL2"));
 }
 
@@ -75,8 +76,8 @@ TEST_F(WindowModule, AMissingOrBrokenModuleIsOneLineAndAHostProblem) {
     if (c.module != nullptr) {
       std::ofstream(program.parent_path() / "wander-window.so") << c.module;
     }
-    ProcessResult run = RunProgram({program.string(), "--drive-c", world.DriveC().string(),
-                                    "--keys", "esc"});
+    ProcessResult run =
+        RunProgram({program.string(), "--drive-c", world.DriveC().string(), "--keys", "esc"});
 
     // then a game with a window ends before it starts, with one line that says what to do,
     EXPECT_EQ(run.exitStatus, 2);
@@ -90,8 +91,8 @@ TEST_F(WindowModule, AMissingOrBrokenModuleIsOneLineAndAHostProblem) {
         << "the game did not start";
 
     // and a game without one plays all the same.
-    ProcessResult headless = RunProgram({program.string(), "--drive-c", world.DriveC().string(),
-                                         "--headless", "--keys", "esc"});
+    ProcessResult headless = RunProgram(
+        {program.string(), "--drive-c", world.DriveC().string(), "--headless", "--keys", "esc"});
     EXPECT_EQ(headless.exitStatus, 0) << headless.errors;
     fs::remove(world.GameFolder() / "TILE.LST");
     fs::remove(world.GameFolder() / "tile.lst");

@@ -85,7 +85,8 @@ TEST(HostKeyNames, FindWhatTheWindowLibraryFinds) {
     EXPECT_EQ(SDL_GetScancodeFromName(key.name), key.number) << key.name;
   }
   for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
-    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    const char* name =
+        SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
     ASSERT_NE(name, nullptr) << button;
     EXPECT_EQ(PadButtonNamed(name), std::optional<int>(button)) << name;
   }
@@ -96,7 +97,8 @@ TEST(HostKeyNames, FindWhatTheWindowLibraryFinds) {
   // nothing else is a name.
   EXPECT_EQ(HostKeyNamed(" keypad 8 "), std::optional<int>(SDL_SCANCODE_KP_8));
   EXPECT_EQ(HostKeyNamed("LEFT SHIFT"), std::optional<int>(SDL_SCANCODE_LSHIFT));
-  EXPECT_EQ(PadButtonNamed("LeftShoulder"), std::optional<int>(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+  EXPECT_EQ(PadButtonNamed("LeftShoulder"),
+            std::optional<int>(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
   for (const char* name : {"", " ", "Keypad8", "F25", "Ŵ", "W\n"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(HostKeyNamed(name).has_value(),

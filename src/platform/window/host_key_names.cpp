@@ -10,6 +10,7 @@ namespace {
 
 // By USB usage number (keyboard page), in the window library's order: the first of two keys
 // with one name ("Return" is also the keypad's second Return key) is the one a name finds.
+// clang-format off
 constexpr NamedNumber HostKeys[] = {
     {"A", 4}, {"B", 5}, {"C", 6}, {"D", 7}, {"E", 8}, {"F", 9}, {"G", 10}, {"H", 11}, {"I", 12},
     {"J", 13}, {"K", 14}, {"L", 15}, {"M", 16}, {"N", 17}, {"O", 18}, {"P", 19}, {"Q", 20},
@@ -56,25 +57,17 @@ constexpr NamedNumber HostKeys[] = {
     {"AudioRewind", 285}, {"AudioFastForward", 286}, {"SoftLeft", 287}, {"SoftRight", 288},
     {"Call", 289}, {"EndCall", 290},
 };
+// clang-format on
 
 // In the window library's order, which numbers the buttons.
+// clang-format off
 constexpr NamedNumber PadButtons[] = {
-    {"a", 0},         {"b", 1},           {"x", 2},           {"y", 3},
-    {"back", 4},      {"guide", 5},       {"start", 6},       {"leftstick", 7},
-    {"rightstick", 8}, {"leftshoulder", 9}, {"rightshoulder", 10}, {"dpup", 11},
-    {"dpdown", 12},   {"dpleft", 13},     {"dpright", 14},    {"misc1", 15},
-    {"paddle1", 16},  {"paddle2", 17},    {"paddle3", 18},    {"paddle4", 19},
-    {"touchpad", 20},
+    {"a", 0}, {"b", 1}, {"x", 2}, {"y", 3}, {"back", 4}, {"guide", 5}, {"start", 6},
+    {"leftstick", 7}, {"rightstick", 8}, {"leftshoulder", 9}, {"rightshoulder", 10},
+    {"dpup", 11}, {"dpdown", 12}, {"dpleft", 13}, {"dpright", 14}, {"misc1", 15},
+    {"paddle1", 16}, {"paddle2", 17}, {"paddle3", 18}, {"paddle4", 19}, {"touchpad", 20},
 };
-
-std::string Trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) {
-    return "";
-  }
-  std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
+// clang-format on
 
 // Letter case is ignored in the ASCII letters only, as the names are ASCII.
 bool SameName(const std::string& text, const char* name) {
@@ -92,7 +85,7 @@ bool SameName(const std::string& text, const char* name) {
 }
 
 std::optional<int> Find(std::span<const NamedNumber> table, const std::string& name) {
-  std::string wanted = Trimmed(name);
+  std::string wanted = TrimmedName(name);
   for (const NamedNumber& entry : table) {
     if (SameName(wanted, entry.name)) {
       return entry.number;
@@ -102,6 +95,15 @@ std::optional<int> Find(std::span<const NamedNumber> table, const std::string& n
 }
 
 }  // namespace
+
+std::string TrimmedName(const std::string& name) {
+  std::size_t first = name.find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    return "";
+  }
+  std::size_t last = name.find_last_not_of(" \t");
+  return name.substr(first, last - first + 1);
+}
 
 std::optional<int> HostKeyNamed(const std::string& name) {
   return Find(HostKeys, name);

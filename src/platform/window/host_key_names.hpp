@@ -23,6 +23,9 @@ std::optional<int> HostKeyNamed(const std::string& name);
 // is 4); nullopt if no button has the name.
 std::optional<int> PadButtonNamed(const std::string& name);
 
+// The name as the lookups above take it: without the blanks and tabs around it.
+std::string TrimmedName(const std::string& name);
+
 // Every key name and every button name the lookups above know, each once, for checking them.
 std::span<const NamedNumber> HostKeyNames();
 std::span<const NamedNumber> PadButtonNames();

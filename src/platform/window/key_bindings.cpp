@@ -27,24 +27,15 @@ struct DefaultBinding {
 };
 
 constexpr DefaultBinding Defaults[] = {
-    {UsbKey::Up, "up"},       {UsbKey::Down, "down"},   {UsbKey::Left, "left"},
-    {UsbKey::Right, "right"}, {UsbKey::Pad8, "up"},     {UsbKey::Pad2, "down"},
-    {UsbKey::Pad4, "left"},   {UsbKey::Pad6, "right"},  {UsbKey::Escape, "esc"},
+    {UsbKey::Up, "up"},       {UsbKey::Down, "down"},  {UsbKey::Left, "left"},
+    {UsbKey::Right, "right"}, {UsbKey::Pad8, "up"},    {UsbKey::Pad2, "down"},
+    {UsbKey::Pad4, "left"},   {UsbKey::Pad6, "right"}, {UsbKey::Escape, "esc"},
 };
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) {
-    return "";
-  }
-  std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 void Bind(std::vector<KeyBinding>& bindings, KeyBinding binding) {
@@ -56,7 +47,7 @@ void Bind(std::vector<KeyBinding>& bindings, KeyBinding binding) {
 }  // namespace
 
 std::optional<Keystroke> GameKeyNamed(const std::string& name) {
-  std::string lower = Lower(Trimmed(name));
+  std::string lower = Lower(TrimmedName(name));
   for (const NamedGameKey& key : GameKeys) {
     if (lower == key.name) {
       return key.keystroke;
@@ -78,10 +69,10 @@ std::optional<std::vector<KeyBinding>> BindingsWith(const std::vector<std::strin
       return std::nullopt;
     }
     std::string hostName = entry.substr(0, equals);
-    std::string gameName = Trimmed(entry.substr(equals + 1));
+    std::string gameName = TrimmedName(entry.substr(equals + 1));
     auto usbKey = HostKeyNamed(hostName);
     if (!usbKey) {
-      error = "the binding \"" + entry + "\" names no host key \"" + Trimmed(hostName) +
+      error = "the binding \"" + entry + "\" names no host key \"" + TrimmedName(hostName) +
               "\" (names such as W, Keypad 8, Right, Space, F5)";
       return std::nullopt;
     }
