@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Wander into build-package and, with --check, installs it with apt
-# on this machine, plays a headless game with it as a user of its own with a fresh home, runs
-# lintian and appstreamcli on it, and removes it again: package.sh [--check].
+# on this machine, plays a headless game with it as a user of its own with a fresh home, and one
+# in a window (its window module), runs lintian and appstreamcli on it, and removes it again:
+# package.sh [--check].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -60,6 +61,15 @@ test -f "$home/.local/share/wander/drive_c/gd/wander/portal.dat" || {
   exit 1
 }
 echo "package: a headless game of the installed program walked into the house"
+# The window comes from the installed window module; the dummy video driver needs no display.
+"${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin SDL_VIDEODRIVER=dummy wander \
+  --clock 12:00:00.00 --keys right,esc --state "$home/window.json"
+grep -q '"end": *"esc"' "$home/window.json" || {
+  echo "package: the installed game did not play in a window:"
+  cat "$home/window.json"
+  exit 1
+}
+echo "package: a game of the installed program played in a window of the dummy video driver"
 rm -rf "$home"
 
 echo "package: lintian says:"
