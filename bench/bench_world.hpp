@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -59,6 +60,12 @@ class RecordingDrive final : public platform::DriveFiles {
   std::optional<std::vector<platform::FolderEntry>> ListFolder(
       const platform::DosComponents& folder) override {
     return inner_.ListFolder(folder);
+  }
+  // Passed on as it is, so that the listing looks at only the entries the game asks for.
+  std::optional<std::vector<platform::FolderEntry>> ListMatching(
+      const platform::DosComponents& folder,
+      const std::function<bool(std::string_view name)>& wanted) override {
+    return inner_.ListMatching(folder, wanted);
   }
   bool WriteFile(const platform::DosComponents& path, std::string_view bytes) override {
     return inner_.WriteFile(path, bytes);

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/host/host_file_io.hpp"
 #include "platform/host/host_folder_cache.hpp"
 #include "platform/host/host_lookup.hpp"
@@ -113,6 +115,8 @@ std::optional<std::vector<FolderEntry>> HostDriveFiles::ListMatching(
                               info.st_mtim.tv_nsec;
     listing.push_back({name, entry.kind == EntryKind::Folder, modifiedNs});
   }
+  std::sort(listing.begin(), listing.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return listing;
 }
 

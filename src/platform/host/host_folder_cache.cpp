@@ -22,10 +22,15 @@ namespace {
 // than held open.
 constexpr std::size_t MaxKeptFolders = 4096;
 
+// The changes that alter which entries a folder has and of what kind, and whether the folder is
+// still where it was. Changes of times and rights are left out: the times a listing gives are
+// read when it is made, and rights are checked by the host at every open. Asking for them would
+// also cost: the host then marks every cached entry of the folder (milliseconds for a folder of
+// many thousand names, and more for a crowded folder above the root such as /tmp) and reports
+// every change of rights or times among the folder's names.
 constexpr std::uint32_t FolderChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-constexpr std::uint32_t SelfChanges =
-    IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+                                        IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t SelfChanges = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
 // File systems that report every change made on this machine to the folders watched.
 bool ReportsEveryChange(int descriptor) {
@@ -94,9 +99,8 @@ bool FolderCache::Watch(const std::string& place, int descriptor) {
   return ReportsEveryChange(descriptor);
 }
 
-// Every folder above the root, so that a rename, removal or change of rights among them is
-// reported: a root named by an absolute path without links then names the same folder for as
-// long as none is reported.
+// Every folder above the root, so that a rename or removal among them is reported: a root named
+// by an absolute path without links then names the same folder for as long as none is reported.
 void FolderCache::WatchAncestors(bool& allWatched) {
   std::string normal = root_.lexically_normal().string();
   while (normal.size() > 1 && normal.ends_with('/')) {
@@ -238,8 +242,7 @@ bool FolderCache::TakeChanges() {
         continue;
       }
       std::string place = watched->second;
-      bool self = (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0 ||
-                  ((event->mask & IN_ATTRIB) != 0 && event->len == 0);
+      bool self = (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0;
       if ((event->mask & IN_IGNORED) != 0) {
         watches_.erase(watched);
       }

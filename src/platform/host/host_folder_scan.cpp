@@ -75,18 +75,24 @@ std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
     if (wanted != nullptr && dosName != *wanted) {
       continue;
     }
-    if (type != DT_LNK) {
-      scan.spellings[dosName][std::string(hostName)] =
-          type == DT_DIR ? EntryKind::Folder : EntryKind::File;
-    }
-    // Of host names that differ only in case, the byte-wise smallest visible one is seen.
+    EntryKind kind = type == DT_DIR ? EntryKind::Folder : EntryKind::File;
     auto known = scan.entries.find(dosName);
-    if (known != scan.entries.end() && known->second.hostName.compare(hostName) < 0) {
-      continue;
+    if (known != scan.entries.end()) {
+      // A second spelling of a name. Until a link turns up, the entry is the smallest plain
+      // spelling so far, so the spellings of the name are the entry's and this one.
+      if (type != DT_LNK && !scan.holdsLink) {
+        std::map<std::string, EntryKind>& names = scan.spellings[dosName];
+        names.emplace(known->second.hostName, known->second.kind);
+        names.emplace(hostName, kind);
+      }
+      // Of host names that differ only in case, the byte-wise smallest visible one is seen.
+      if (known->second.hostName.compare(hostName) < 0) {
+        continue;
+      }
     }
     HostEntry entry;
     entry.hostName = hostName;
-    entry.kind = type == DT_DIR ? EntryKind::Folder : EntryKind::File;
+    entry.kind = kind;
     if (type == DT_LNK) {
       std::optional<HostPlace> target = resolve(entry.hostName);
       if (!target) {
@@ -96,9 +102,16 @@ std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
       entry.kind = target->kind;
       entry.target = std::move(*target);
     }
-    scan.entries.insert_or_assign(std::move(dosName), std::move(entry));
+    if (known != scan.entries.end()) {
+      known->second = std::move(entry);
+    } else {
+      scan.entries.emplace(std::move(dosName), std::move(entry));
+    }
   }
   ::closedir(directory);
+  if (scan.holdsLink) {
+    scan.spellings.clear();
+  }
   return scan;
 }
 
@@ -112,14 +125,20 @@ bool UpdateScannedName(int folder, const std::string& hostName, FolderEntries& e
     return false;
   }
   std::string dosName = UpperCased(hostName);
-  std::map<std::string, EntryKind>& names = spellings[dosName];
+  // Every plain spelling of the name as the scan and the updates since have left them.
+  std::map<std::string, EntryKind> names;
+  if (auto several = spellings.find(dosName); several != spellings.end()) {
+    names = std::move(several->second);
+    spellings.erase(several);
+  } else if (auto one = entries.find(dosName); one != entries.end()) {
+    names.emplace(one->second.hostName, one->second.kind);
+  }
   if (type == DT_REG || type == DT_DIR) {
     names[hostName] = type == DT_DIR ? EntryKind::Folder : EntryKind::File;
   } else {
     names.erase(hostName);
   }
   if (names.empty()) {
-    spellings.erase(dosName);
     entries.erase(dosName);
     return true;
   }
@@ -127,7 +146,10 @@ bool UpdateScannedName(int folder, const std::string& hostName, FolderEntries& e
   HostEntry entry;
   entry.hostName = names.begin()->first;
   entry.kind = names.begin()->second;
-  entries.insert_or_assign(std::move(dosName), std::move(entry));
+  entries.insert_or_assign(dosName, std::move(entry));
+  if (names.size() > 1) {
+    spellings.emplace(std::move(dosName), std::move(names));
+  }
   return true;
 }
 

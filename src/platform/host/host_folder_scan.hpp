@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace wander::platform {
 
@@ -28,15 +29,17 @@ struct HostEntry {
   HostPlace target;  // for a link: where it leads
 };
 
-// By upper-cased name.
-using FolderEntries = std::map<std::string, HostEntry>;
+// By upper-cased name, in no order: a folder of many names is read and looked up often and
+// listed seldom, and a listing orders what it takes.
+using FolderEntries = std::unordered_map<std::string, HostEntry>;
 
-// Every visible spelling of a name that is a plain file or folder, by upper-cased name.
-using NameSpellings = std::map<std::string, std::map<std::string, EntryKind>>;
+// In a folder without links, every visible spelling of each name that has more than one, by
+// upper-cased name; a name of one spelling is only in the entries.
+using NameSpellings = std::unordered_map<std::string, std::map<std::string, EntryKind>>;
 
 struct FolderScan {
   FolderEntries entries;
-  NameSpellings spellings;
+  NameSpellings spellings;  // empty when the folder holds a link
   bool holdsLink = false;  // some visible name of the folder is a link
 };
 
