@@ -78,6 +78,12 @@ FolderCache::FolderCache(std::filesystem::path root) : root_(std::move(root)) {
 FolderCache::~FolderCache() = default;
 
 bool FolderCache::OpenNotifications() {
+  // A drive looked at once (to see whether it holds a world) never keeps a folder, and watching
+  // costs it more than it saves: the host waits for its watches to go when they are closed. So
+  // folders are watched from the second lookup on; the first reads what it needs as it stands.
+  if (!lookupEnded_) {
+    return false;
+  }
   if (!notificationsTried_) {
     notificationsTried_ = true;
     notifications_ = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -271,6 +277,7 @@ bool FolderCache::TakeChanges() {
 
 void FolderCache::EndLookup() {
   rootCheckedInLookup_ = false;
+  lookupEnded_ = true;
   for (auto folder = folders_.begin(); folder != folders_.end();) {
     if (!folder->second.watched) {
       folder = folders_.erase(folder);

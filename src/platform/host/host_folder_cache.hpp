@@ -18,10 +18,11 @@ namespace wander::platform {
 // Folders are named by their place: host names below the root joined by "/", "" for the root.
 // Each is opened from its parent's descriptor without following a link, so a descriptor held
 // here names a folder that was inside the root when it was opened, whatever is renamed later.
-// A folder is kept from one lookup to the next only when it is watched from before its scan on,
-// lies on a file system that reports every change made on this machine, and its parent is kept;
-// its entries are kept only when, in addition, none of its visible names is a link (a link's
-// target may change where nothing is watched). A lookup reads the notifications after it has
+// Folders are watched from the second lookup on. A folder is kept from one lookup to the next
+// only when it is watched from before its scan on, lies on a file system that reports every
+// change made on this machine, and its parent is kept; its entries are kept only when, in
+// addition, none of its visible names is a link (a link's target may change where nothing is
+// watched). A lookup reads the notifications after it has
 // opened what it looked for (TakeChanges) and looks again when any arrived, so every change
 // made before a lookup started is seen by it.
 class FolderCache {
@@ -77,6 +78,7 @@ class FolderCache {
   ino_t rootInode_ = 0;
   UniqueFd notifications_;
   bool notificationsTried_ = false;
+  bool lookupEnded_ = false;  // a lookup has ended: folders are watched from now on
   std::map<std::string, Folder> folders_;
   std::unordered_map<int, std::string> watches_;  // watch descriptor to place
   std::unordered_set<int> ancestorWatches_;
