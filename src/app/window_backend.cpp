@@ -90,7 +90,10 @@ platform::Result<const platform::WindowModule*> LoadWindowModule() {
   if (!file) {
     return platform::Problem{file.error()};
   }
-  void* library = ::dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Bound lazily, as the libraries the program links are: binding all of the window library's
+  // at once would cost a window's start more than linking it did. The module itself was linked
+  // with every symbol resolved.
+  void* library = ::dlopen(file->c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = ::dlerror();
     return NoWindow(reason != nullptr ? reason : file->string() + " cannot be loaded");
