@@ -32,15 +32,14 @@ bool StartsSection(const std::string& line) {
 
 }  // namespace
 
-bool RememberFullscreen(const std::filesystem::path& file, bool fullscreen, std::string& error) {
+platform::Result<void> RememberFullscreen(const std::filesystem::path& file, bool fullscreen) {
   const std::string setting = std::string("fullscreen = ") + (fullscreen ? "true" : "false");
   std::vector<std::string> lines;
   std::error_code status;
   if (std::filesystem::exists(file, status)) {
     std::ifstream stream(file);
     if (!stream) {
-      error = "cannot read " + file.string();
-      return false;
+      return platform::Problem{"cannot read " + file.string()};
     }
     std::string line;
     while (std::getline(stream, line)) {
@@ -70,7 +69,7 @@ bool RememberFullscreen(const std::filesystem::path& file, bool fullscreen, std:
   for (const std::string& line : lines) {
     text << line << '\n';
   }
-  return WriteFileWhole(file, text.str(), error);
+  return WriteFileWhole(file, text.str());
 }
 
 }  // namespace wander::app

@@ -56,14 +56,14 @@ std::string FailingFileLine(world::Game& game, const session::SessionResult& res
   if (!file) {
     return {};
   }
-  std::string line = "wander: " + std::string(result.error->what()) + ": " + file->ToString();
+  std::string line = std::string(result.error->what()) + ": " + file->ToString();
   std::string host = game.machine.drive.Files().HostPathOf(file->components);
   std::error_code status;
   if (!host.empty()) {
     bool exists = std::filesystem::exists(host, status);
     line += " (on the host " + host + (exists ? ")" : ", which does not exist)");
   }
-  return line + "; " + checkHint + " lists every problem of the world\n";
+  return line + "; " + checkHint + " lists every problem of the world";
 }
 
 }  // namespace wander::app

@@ -9,9 +9,9 @@
 
 namespace wander::app {
 
-// For a run that failed opening or reading a file: one line naming the file by its DOS name and
-// its host path, and the world check that lists every problem of the world at once; checkHint
-// is how to run it on this world. Empty for other ends.
+// For a run that failed opening or reading a file: the words of one line for standard error
+// naming the file by its DOS name and its host path, and the world check that lists every
+// problem of the world at once; checkHint is how to run it on this world. Empty for other ends.
 std::string FailingFileLine(world::Game& game, const session::SessionResult& result,
                             const std::string& checkHint);
 

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -100,16 +99,17 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
   lost.game = &instance.Game();
   session::SessionResult result = instance.Run(&lost.pending);
   lost.game = nullptr;
-  std::cerr << FailingFileLine(instance.Game(), result, checkHint);
+  if (std::string line = FailingFileLine(instance.Game(), result, checkHint); !line.empty()) {
+    platform::ReportProblem("wander", line);
+  }
 
   // An output that cannot be written fails a run that ended well; after a failure the game's
   // error number stays the status.
   int exitStatus = result.exitStatus;
   bool outputsWritten = WriteRunOutputs(lost.outputs, instance.Game(), result);
   if (recorder) {
-    std::string error;
-    if (!WriteFileWhole(options.player.recordFile, recorder->Text(), error)) {
-      platform::ReportProblem("wander", error);
+    if (auto written = WriteFileWhole(options.player.recordFile, recorder->Text()); !written) {
+      platform::ReportProblem("wander", written.error());
       outputsWritten = false;
     }
   }
@@ -167,10 +167,9 @@ int Play(const Options& options) {
     return HostProblem(windowProblem);
   }
   if (options.keys.starts_with("@")) {
-    std::string error;
-    auto recording = ReadRecording(options.keys.substr(1), error);
+    auto recording = ReadRecording(options.keys.substr(1));
     if (!recording) {
-      return HostProblem("--keys: " + error);
+      return HostProblem("--keys: " + recording.error());
     }
     if (!host.fixedClock && !recording->clock.empty()) {
       host.fixedClock = ParseClock(recording->clock);
@@ -187,13 +186,12 @@ int Play(const Options& options) {
     }
     host.scriptedKeys = std::move(*keys);
   }
-  if (std::string problem = OutputFilesProblem(options.screenshot, options.stateFile);
-      !problem.empty()) {
-    return HostProblem(problem);
+  if (auto outputs = CheckOutputFiles(options.screenshot, options.stateFile); !outputs) {
+    return HostProblem(outputs.error());
   }
   if (options.gameDirGiven) {
-    if (std::string problem = GameFolderProblem(options.gameDir); !problem.empty()) {
-      return HostProblem(problem);
+    if (auto folder = CheckGameFolder(options.gameDir); !folder) {
+      return HostProblem(folder.error());
     }
     host.gameFolder = options.gameDir;
     return RunGame(options, std::move(host));
@@ -206,8 +204,8 @@ int Play(const Options& options) {
     }
     driveC = bundled->string();
   }
-  if (std::string problem = DriveCProblem(driveC); !problem.empty()) {
-    return HostProblem(problem);
+  if (auto drive = CheckDriveC(driveC); !drive) {
+    return HostProblem(drive.error());
   }
   host.driveRoot = driveC;
   return RunGame(options, std::move(host));
@@ -280,9 +278,8 @@ int Main(int argc, char** argv) {
   std::filesystem::path settingsFile = SettingsFile(app);
   if (!settingsFile.empty()) {
     options.window.fullscreenChanged = [settingsFile](bool fullscreen) {
-      std::string error;
-      if (!RememberFullscreen(settingsFile, fullscreen, error)) {
-        std::cerr << "wander: " << error << "\n";
+      if (auto remembered = RememberFullscreen(settingsFile, fullscreen); !remembered) {
+        platform::ReportProblem("wander", remembered.error());
       }
     };
   }

@@ -62,11 +62,10 @@ std::string RecordingPlatform::Text() const {
   return text;
 }
 
-std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::string& error) {
+platform::Result<Recording> ReadRecording(const std::filesystem::path& file) {
   std::ifstream stream(file);
   if (!stream) {
-    error = "cannot read " + file.string() + ": " + std::strerror(errno);
-    return std::nullopt;
+    return platform::Problem{"cannot read " + file.string() + ": " + std::strerror(errno)};
   }
   Recording recording;
   std::string line;
@@ -87,18 +86,15 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::s
     if (line.starts_with("keys ")) {
       auto keys = platform::ParseKeyList(line.substr(5));
       if (!keys) {
-        error = where + keys.error();
-        return std::nullopt;
+        return platform::Problem{where + keys.error()};
       }
       recording.keys.insert(recording.keys.end(), keys->begin(), keys->end());
       continue;
     }
-    error = where + "neither \"clock HH:MM:SS.hh\" nor \"keys NAME,...\"";
-    return std::nullopt;
+    return platform::Problem{where + "neither \"clock HH:MM:SS.hh\" nor \"keys NAME,...\""};
   }
   if (stream.bad()) {
-    error = "cannot read " + file.string();
-    return std::nullopt;
+    return platform::Problem{"cannot read " + file.string()};
   }
   return recording;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/result.hpp"
 
 namespace wander::app {
 
@@ -48,8 +49,8 @@ struct Recording {
 };
 
 // Reads a recording: lines "clock HH:MM:SS.hh" and "keys NAME,NAME,..." (names as --keys takes
-// them), blank lines and lines starting with "#". Nullopt with error set (naming the line) for a
-// file that cannot be read or a line of another kind.
-std::optional<Recording> ReadRecording(const std::filesystem::path& file, std::string& error);
+// them), blank lines and lines starting with "#". The problem names the file, and the line, for
+// a file that cannot be read or a line of another kind.
+platform::Result<Recording> ReadRecording(const std::filesystem::path& file);
 
 }  // namespace wander::app

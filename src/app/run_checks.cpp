@@ -26,14 +26,14 @@ std::optional<int> TwoDigits(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-std::string DriveCProblem(const fs::path& folder) {
+platform::Result<void> CheckDriveC(const fs::path& folder) {
   std::string quoted = "\"" + folder.string() + "\"";
   if (folder.empty()) {
-    return "--drive-c wants a folder";
+    return platform::Problem{"--drive-c wants a folder"};
   }
   std::error_code status;
   if (!fs::is_directory(folder, status)) {
-    return "the drive C folder " + quoted + " does not exist or is no folder";
+    return platform::Problem{"the drive C folder " + quoted + " does not exist or is no folder"};
   }
   // The drive's own view decides: a GD folder the game could change to.
   platform::HostDriveFiles drive(folder);
@@ -43,17 +43,18 @@ std::string DriveCProblem(const fs::path& folder) {
     holdsWorld = holdsWorld || (entry.isFolder && entry.name == "GD");
   }
   if (!holdsWorld) {
-    return "the drive C folder " + quoted +
-           " holds no folder GD, so no world: name the folder that holds GD/WANDER, or a world "
-           "folder with --game-dir";
+    return platform::Problem{"the drive C folder " + quoted +
+                             " holds no folder GD, so no world: name the folder that holds "
+                             "GD/WANDER, or a world folder with --game-dir"};
   }
   return {};
 }
 
-std::string GameFolderProblem(const fs::path& folder) {
+platform::Result<void> CheckGameFolder(const fs::path& folder) {
   std::error_code status;
   if (folder.empty() || !fs::is_directory(folder, status)) {
-    return "the game folder \"" + folder.string() + "\" does not exist or is no folder";
+    return platform::Problem{"the game folder \"" + folder.string() +
+                             "\" does not exist or is no folder"};
   }
   return {};
 }
@@ -75,7 +76,8 @@ std::optional<platform::TimeOfDay> ParseClock(const std::string& text) {
   return platform::TimeOfDay{*hour, *minute, *second, *hundredths};
 }
 
-std::string OutputFilesProblem(const std::string& screenshot, const std::string& stateFile) {
+platform::Result<void> CheckOutputFiles(const std::string& screenshot,
+                                        const std::string& stateFile) {
   if (screenshot.empty() || stateFile.empty()) {
     return {};
   }
@@ -92,7 +94,7 @@ std::string OutputFilesProblem(const std::string& screenshot, const std::string&
                   ::stat(stateFile.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
                   first.st_ino == second.st_ino);
   if (same) {
-    return "--screenshot and --state name the same file \"" + stateFile + "\"";
+    return platform::Problem{"--screenshot and --state name the same file \"" + stateFile + "\""};
   }
   return {};
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 
 #include "app/state_file.hpp"
 #include "platform/host/host_streams.hpp"
@@ -34,7 +33,7 @@ bool WriteRunOutputs(const RunOutputs& outputs, const world::Game& game,
 
 void EndForLostDisplay(const RunOutputs& outputs, const world::Game& game,
                        const std::optional<runtime::RuntimeError>& pending) {
-  std::cerr << "wander: the display went away; the game ends" << std::endl;
+  platform::ReportProblem("wander", "the display went away; the game ends");
   SessionResult result;
   result.end = pending ? SessionEnd::Error : SessionEnd::Input;
   result.error = pending;

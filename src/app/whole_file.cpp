@@ -1,18 +1,18 @@
 // Files written whole, by the host's writer: a scratch file in the same folder, then renamed.
 #include "app/whole_file.hpp"
 
+#include <string>
+
 #include "platform/host/host_file_io.hpp"
 
 namespace wander::app {
 
-bool WriteFileWhole(const std::filesystem::path& file, const std::string& text,
-                    std::string& error) {
+platform::Result<void> WriteFileWhole(const std::filesystem::path& file, std::string_view bytes) {
   std::string reason;
-  if (!platform::ReplaceFile(file, text, reason)) {
-    error = "cannot write " + file.string() + ": " + reason;
-    return false;
+  if (!platform::ReplaceFile(file, bytes, reason)) {
+    return platform::Problem{"cannot write " + file.string() + ": " + reason};
   }
-  return true;
+  return {};
 }
 
 }  // namespace wander::app

@@ -1,14 +1,15 @@
-// Files the program writes for the player, written whole.
+// Files the program and the tools write for the user, written whole.
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
 
 namespace wander::app {
 
-// Writes text to file whole: under a scratch name in its folder, then renamed. False with error
-// set when it cannot be written.
-bool WriteFileWhole(const std::filesystem::path& file, const std::string& text,
-                    std::string& error);
+// Writes bytes to file whole: under a scratch name in its folder, then renamed, so that the old
+// file stays as it was when the write fails. The problem names the file and the host's reason.
+platform::Result<void> WriteFileWhole(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace wander::app

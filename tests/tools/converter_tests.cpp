@@ -34,12 +34,12 @@ TEST(Grh, EveryBundledPictureGoesToPngAndBackByteForByte) {
       continue;
     }
     SCOPED_TRACE(entry.path().string());
-    Conversion there = GrhToPng(entry.path(), out.Path() / "p.png", palette);
-    ASSERT_TRUE(there.ok) << there.error;
-    EXPECT_TRUE(there.warnings.empty());
-    Conversion back = PngToGrh(out.Path() / "p.png", out.Path() / "p.grh", palette);
-    ASSERT_TRUE(back.ok) << back.error;
-    EXPECT_TRUE(back.warnings.empty());
+    Warnings warnings;
+    auto there = GrhToPng(entry.path(), out.Path() / "p.png", palette, warnings);
+    ASSERT_TRUE(there) << there.error();
+    auto back = PngToGrh(out.Path() / "p.png", out.Path() / "p.grh", palette, warnings);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(out.Read("p.grh"), ReadFile(entry.path()));
     ++pictures;
   }
@@ -75,16 +75,17 @@ TEST(Grh, TrueColourTakesTheNearestColoursWithAWarningForEachNotInThePalette) {
   image.Set(0, 0, {red5, 0, 0});
   image.Set(1, 0, {static_cast<std::uint8_t>(red5 + 1), 0, 3});
   image.Set(2, 0, {static_cast<std::uint8_t>(red5 + 1), 0, 3});
-  std::string error;
-  ASSERT_TRUE(WriteRgbPng(image, out.Path() / "rgb.png", error)) << error;
+  auto rgb = WriteRgbPng(image, out.Path() / "rgb.png");
+  ASSERT_TRUE(rgb) << rgb.error();
   // When it becomes a graphic file, then every pixel is attribute 5 (the first of the equal
   // colours) and the near colour is told once.
-  Conversion conversion = PngToGrh(out.Path() / "rgb.png", out.Path() / "rgb.grh", palette);
-  ASSERT_TRUE(conversion.ok) << conversion.error;
+  Warnings warnings;
+  auto conversion = PngToGrh(out.Path() / "rgb.png", out.Path() / "rgb.grh", palette, warnings);
+  ASSERT_TRUE(conversion) << conversion.error();
   // Type byte, two zero words, payload 7, widthBits 24, height 1, the pixels.
   EXPECT_EQ(out.Read("rgb.grh"), std::string("\xFD\0\0\0\0\x07\0\x18\0\x01\0\x05\x05\x05", 14));
-  ASSERT_EQ(conversion.warnings.size(), 1u);
-  EXPECT_NE(conversion.warnings[0].find("becomes attribute 5"), std::string::npos);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("becomes attribute 5"), std::string::npos);
 }
 
 TEST(Grh, IndexedPngKeepsItsIndicesAndWarnsOfAnotherPalette) {
@@ -98,11 +99,12 @@ TEST(Grh, IndexedPngKeepsItsIndicesAndWarnsOfAnotherPalette) {
   image.paletteRgb.assign(768, 0xFF);  // Not the world's palette.
   auto written = platform::WriteIndexedPng(image, out.Path() / "i.png");
   ASSERT_TRUE(written) << written.error();
-  Conversion conversion = PngToGrh(out.Path() / "i.png", out.Path() / "i.grh", palette);
-  ASSERT_TRUE(conversion.ok) << conversion.error;
+  Warnings warnings;
+  auto conversion = PngToGrh(out.Path() / "i.png", out.Path() / "i.grh", palette, warnings);
+  ASSERT_TRUE(conversion) << conversion.error();
   EXPECT_EQ(out.Read("i.grh"), std::string("\xFD\0\0\0\0\x06\0\x10\0\x01\0\x07\xC8", 13));
-  ASSERT_EQ(conversion.warnings.size(), 1u);
-  EXPECT_NE(conversion.warnings[0].find("indices are kept"), std::string::npos);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("indices are kept"), std::string::npos);
 }
 
 struct BadGrh {
@@ -126,9 +128,10 @@ TEST(Grh, PicturesTheGameCannotLoadAreRefused) {
   for (const BadGrh& bad : cases) {
     SCOPED_TRACE(bad.name);
     out.Write("bad.grh", bad.bytes);
-    Conversion conversion = GrhToPng(out.Path() / "bad.grh", out.Path() / "bad.png", palette);
-    EXPECT_FALSE(conversion.ok);
-    EXPECT_NE(conversion.error.find(bad.fragment), std::string::npos) << conversion.error;
+    Warnings warnings;
+    auto conversion = GrhToPng(out.Path() / "bad.grh", out.Path() / "bad.png", palette, warnings);
+    ASSERT_FALSE(conversion);
+    EXPECT_NE(conversion.error().find(bad.fragment), std::string::npos) << conversion.error();
   }
 }
 
@@ -136,26 +139,27 @@ TEST(Grh, AFileNotInTheUsualFormSaysItWillNotComeBackByteForByte) {
   testing::TempFolder out;
   out.Write("odd.grh", testing::GrhBytes(8, 1, "\3") + "trailing bytes");
   Palette palette{};
-  Conversion conversion = GrhToPng(out.Path() / "odd.grh", out.Path() / "odd.png", palette);
-  ASSERT_TRUE(conversion.ok) << conversion.error;
-  ASSERT_EQ(conversion.warnings.size(), 1u);
-  EXPECT_NE(conversion.warnings[0].find("not these exact bytes"), std::string::npos);
+  Warnings warnings;
+  auto conversion = GrhToPng(out.Path() / "odd.grh", out.Path() / "odd.png", palette, warnings);
+  ASSERT_TRUE(conversion) << conversion.error();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("not these exact bytes"), std::string::npos);
 }
 
 TEST(PaletteFile, GoesToSwatchAndGimpPaletteAndBackByteForByte) {
   Palette palette = WorldPalette(testing::BundledDriveC());
   testing::TempFolder out;
   std::string original = ReadFile(BundledGame() / "colors.pal");
-  ASSERT_TRUE(PaletteToPng(palette, out.Path() / "swatch.png").ok);
-  ASSERT_TRUE(PaletteToGpl(palette, out.Path() / "colors.gpl").ok);
+  ASSERT_TRUE(PaletteToPng(palette, out.Path() / "swatch.png"));
+  ASSERT_TRUE(PaletteToGpl(palette, out.Path() / "colors.gpl"));
   for (bool fromPng : {true, false}) {
     SCOPED_TRACE(fromPng ? "swatch" : "gpl");
-    Palette back{};
-    Conversion read = fromPng ? PaletteFromPng(out.Path() / "swatch.png", back)
-                              : PaletteFromGpl(out.Path() / "colors.gpl", back);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_TRUE(read.warnings.empty());
-    ASSERT_TRUE(WriteColorsPal(back, out.Path() / "colors.pal").ok);
+    Warnings warnings;
+    auto back = fromPng ? PaletteFromPng(out.Path() / "swatch.png", warnings)
+                        : PaletteFromGpl(out.Path() / "colors.gpl", warnings);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_TRUE(WriteColorsPal(*back, out.Path() / "colors.pal"));
     EXPECT_EQ(out.Read("colors.pal"), original);
   }
 }
@@ -176,8 +180,8 @@ TEST(PaletteFile, MalformedGimpPalettesAreRefused) {
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
     out.Write("bad.gpl", text);
-    Palette palette{};
-    EXPECT_FALSE(PaletteFromGpl(out.Path() / "bad.gpl", palette).ok);
+    Warnings warnings;
+    EXPECT_FALSE(PaletteFromGpl(out.Path() / "bad.gpl", warnings));
   }
 }
 
@@ -188,23 +192,23 @@ TEST(PaletteFile, ColoursTheScreenCannotShowAreRoundedWithAWarning) {
     text += n == 1 ? "255 129 0\n" : "0 0 0\n";
   }
   out.Write("c.gpl", text);
-  Palette palette{};
-  Conversion read = PaletteFromGpl(out.Path() / "c.gpl", palette);
-  ASSERT_TRUE(read.ok) << read.error;
-  EXPECT_EQ(palette[3], 63);
-  EXPECT_EQ(palette[4], 32);  // 129 lies nearest to 32, which the screen shows as 130.
-  ASSERT_EQ(read.warnings.size(), 1u);
-  EXPECT_NE(read.warnings[0].find("colour 1 #ff8100"), std::string::npos) << read.warnings[0];
+  Warnings warnings;
+  auto palette = PaletteFromGpl(out.Path() / "c.gpl", warnings);
+  ASSERT_TRUE(palette) << palette.error();
+  EXPECT_EQ((*palette)[3], 63);
+  EXPECT_EQ((*palette)[4], 32);  // 129 lies nearest to 32, which the screen shows as 130.
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("colour 1 #ff8100"), std::string::npos) << warnings[0];
 }
 
 TEST(TileSheet, HoldsEveryTileOfTheBundledWorld) {
-  RgbImage sheet;
-  Conversion conversion = TileSheet(testing::BundledDriveC(), 12, sheet);
-  ASSERT_TRUE(conversion.ok) << conversion.error;
-  EXPECT_TRUE(conversion.warnings.empty());
+  Warnings warnings;
+  auto sheet = TileSheet(testing::BundledDriveC(), 12, warnings);
+  ASSERT_TRUE(sheet) << sheet.error();
+  EXPECT_TRUE(warnings.empty());
   // Ten tiles a row below the title: 55 tiles make six rows.
-  EXPECT_EQ(sheet.width, 760);
-  EXPECT_EQ(sheet.height, 16 + 6 * 60);
+  EXPECT_EQ(sheet->width, 760);
+  EXPECT_EQ(sheet->height, 16 + 6 * 60);
 }
 
 }  // namespace

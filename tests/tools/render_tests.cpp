@@ -218,10 +218,10 @@ TEST(Tiles, ScalesTheSheetByWholeMultiples) {
                     "--scale", scale, "-o", (out.Path() / (std::string(scale) + ".png")).string()});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
   }
-  std::string error;
-  auto one = ReadRgbPng(out.Path() / "1.png", error);
-  auto three = ReadRgbPng(out.Path() / "3.png", error);
-  ASSERT_TRUE(one && three) << error;
+  auto one = ReadRgbPng(out.Path() / "1.png");
+  ASSERT_TRUE(one) << one.error();
+  auto three = ReadRgbPng(out.Path() / "3.png");
+  ASSERT_TRUE(three) << three.error();
   EXPECT_EQ(three->width, one->width * 3);
   EXPECT_EQ(three->height, one->height * 3);
   EXPECT_EQ(three->At(3 * 100 + 2, 3 * 30 + 1), one->At(100, 30));

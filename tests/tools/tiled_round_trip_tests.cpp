@@ -259,9 +259,8 @@ TEST_F(RealTiled, TiledsOwnRasterizerDrawsEachMapAsTheGameDoesButForTheHoursColo
          png.string()},
         std::string(), 60);
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
-    std::string error;
-    auto drawn = ReadRgbPng(png, error);
-    ASSERT_TRUE(drawn) << error;
+    auto drawn = ReadRgbPng(png);
+    ASSERT_TRUE(drawn) << drawn.error();
     ASSERT_EQ(drawn->width, 320);
     ASSERT_EQ(drawn->height, 192);
     platform::VideoMemory game = RenderMap(testing::BundledDriveC(), name, 12, std::nullopt);

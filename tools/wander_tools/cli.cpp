@@ -4,12 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "app/default_drive.hpp"
+#include "app/whole_file.hpp"
 #include "check.hpp"
 #include "converters.hpp"
 #include "platform/host/host_streams.hpp"
@@ -82,8 +82,9 @@ int RunRender(const Settings& settings) {
   if (!settings.hero.empty()) {
     hero = ParseHero(settings.hero);
     if (!hero) {
-      std::cerr << "wander-tools: --hero wants ROW,COL,FACING: row 0..11, column 0..19, facing "
-                   "up, right, down, left or 1..4\n";
+      platform::ReportProblem("wander-tools",
+                              "--hero wants ROW,COL,FACING: row 0..11, column 0..19, facing up, "
+                              "right, down, left or 1..4");
       return OptionProblem;
     }
   }
@@ -97,10 +98,7 @@ int RunRender(const Settings& settings) {
   if (settings.scale > 1) {
     image = Upscale(image, settings.scale);
   }
-  if (auto written = platform::WriteIndexedPng(image, settings.output); !written) {
-    return Finish(Conversion{false, written.error(), {}});
-  }
-  return 0;
+  return Finish(platform::WriteIndexedPng(image, settings.output));
 }
 
 int RunWorld(const Settings& settings) {
@@ -113,18 +111,13 @@ int RunWorld(const Settings& settings) {
   if (!graph.startFailure.empty()) {
     return Failed;
   }
-  std::string error;
-  if (!WriteRgbPng(WorldPicture(graph), settings.output, error)) {
-    return Finish(Conversion{false, error, {}});
+  if (auto written = WriteRgbPng(WorldPicture(graph), settings.output); !written) {
+    return Finish(written);
   }
-  if (!settings.dot.empty()) {
-    std::ofstream dot(settings.dot, std::ios::binary | std::ios::trunc);
-    dot << GraphDot(graph);
-    if (!dot) {
-      return Finish(Conversion{false, "cannot write " + settings.dot, {}});
-    }
+  if (settings.dot.empty()) {
+    return 0;
   }
-  return 0;
+  return Finish(app::WriteFileWhole(settings.dot, GraphDot(graph)));
 }
 
 int RunTiles(const Settings& settings) {
@@ -132,22 +125,18 @@ int RunTiles(const Settings& settings) {
   if (!location) {
     return OptionProblem;
   }
-  RgbImage sheet;
-  Conversion conversion = TileSheet(*location, settings.hour, sheet);
-  if (conversion.ok && settings.scale > 1) {
-    sheet = Upscale(sheet, settings.scale);
+  Warnings warnings;
+  platform::Result<RgbImage> sheet = TileSheet(*location, settings.hour, warnings);
+  if (!sheet) {
+    return Finish(platform::Problem{sheet.error()}, warnings);
   }
-  if (conversion.ok) {
-    std::string error;
-    if (!WriteRgbPng(sheet, settings.output, error)) {
-      conversion.ok = false;
-      conversion.error = error;
-    }
+  if (settings.scale > 1) {
+    *sheet = Upscale(*sheet, settings.scale);
   }
-  return Finish(conversion);
+  return Finish(WriteRgbPng(*sheet, settings.output), warnings);
 }
 
-// Runs a conversion that needs the world's palette.
+// Runs a conversion that needs the world's palette: convert(palette, warnings).
 template <typename Convert>
 int WithPalette(const Settings& settings, Convert convert) {
   auto location = Locate(settings);
@@ -160,26 +149,25 @@ int WithPalette(const Settings& settings, Convert convert) {
   } catch (const runtime::RuntimeError& failure) {
     return GameStops(failure);
   }
-  return Finish(convert(palette));
+  Warnings warnings;
+  platform::Result<void> converted = convert(palette, warnings);
+  return Finish(converted, warnings);
 }
 
 int PaletteFrom(const Settings& settings, bool fromPng) {
-  Palette palette{};
-  Conversion conversion =
-      fromPng ? PaletteFromPng(settings.input, palette) : PaletteFromGpl(settings.input, palette);
-  if (conversion.ok) {
-    Conversion written = WriteColorsPal(palette, settings.output);
-    conversion.ok = written.ok;
-    conversion.error = written.error;
+  Warnings warnings;
+  platform::Result<Palette> palette =
+      fromPng ? PaletteFromPng(settings.input, warnings) : PaletteFromGpl(settings.input, warnings);
+  if (!palette) {
+    return Finish(platform::Problem{palette.error()}, warnings);
   }
-  return Finish(conversion);
+  return Finish(WriteColorsPal(*palette, settings.output), warnings);
 }
 
-
-
 // Each PNG given (a folder gives its PNG files) as a .grh file: one into -o, many into the
-// folder -o as NAME.grh each.
-Conversion PngsToGrh(const Settings& settings, const Palette& palette) {
+// folder -o as NAME.grh each. Every picture is tried; the problem names each that failed.
+platform::Result<void> PngsToGrh(const Settings& settings, const Palette& palette,
+                                 Warnings& warnings) {
   std::vector<fs::path> pictures;
   for (const std::string& input : settings.inputs) {
     std::error_code status;
@@ -201,22 +189,23 @@ Conversion PngsToGrh(const Settings& settings, const Palette& palette) {
   bool intoFolder = pictures.size() != 1 || fs::is_directory(settings.inputs.front(), status) ||
                     fs::is_directory(settings.output, status);
   if (!intoFolder) {
-    return PngToGrh(pictures.front(), settings.output, palette);
+    return PngToGrh(pictures.front(), settings.output, palette, warnings);
   }
   fs::create_directories(settings.output, status);
-  Conversion all;
+  std::string failures;
   for (const fs::path& picture : pictures) {
     std::string stem = picture.stem().string();
     std::ranges::transform(stem, stem.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    Conversion one = PngToGrh(picture, fs::path(settings.output) / (stem + ".grh"), palette);
-    all.warnings.insert(all.warnings.end(), one.warnings.begin(), one.warnings.end());
-    if (!one.ok) {
-      all.ok = false;
-      all.error += (all.error.empty() ? "" : "; ") + one.error;
+    auto one = PngToGrh(picture, fs::path(settings.output) / (stem + ".grh"), palette, warnings);
+    if (!one) {
+      failures += (failures.empty() ? "" : "; ") + one.error();
     }
   }
-  return all;
+  if (!failures.empty()) {
+    return platform::Problem{failures};
+  }
+  return {};
 }
 
 }  // namespace
@@ -225,16 +214,16 @@ std::optional<WorldLocation> Locate(const Settings& settings) {
   std::error_code status;
   if (!settings.gameDir.empty()) {
     if (!fs::is_directory(settings.gameDir, status)) {
-      std::cerr << "wander-tools: the game folder \"" << settings.gameDir
-                << "\" does not exist or is no folder\n";
+      platform::ReportProblem("wander-tools", "the game folder \"" + settings.gameDir +
+                                                  "\" does not exist or is no folder");
       return std::nullopt;
     }
     return WorldLocation::GameFolder(settings.gameDir);
   }
   if (!settings.driveC.empty()) {
     if (!fs::is_directory(settings.driveC, status)) {
-      std::cerr << "wander-tools: the drive C folder \"" << settings.driveC
-                << "\" does not exist or is no folder\n";
+      platform::ReportProblem("wander-tools", "the drive C folder \"" + settings.driveC +
+                                                  "\" does not exist or is no folder");
       return std::nullopt;
     }
     return WorldLocation(settings.driveC);
@@ -263,19 +252,23 @@ void AddWorldOptions(CLI::App& command, Settings& settings) {
       ->excludes(drive);
 }
 
-int Finish(const Conversion& conversion) {
-  for (const std::string& warning : conversion.warnings) {
-    std::cerr << "wander-tools: warning: " << warning << "\n";
+void Warn(const Warnings& warnings) {
+  for (const std::string& warning : warnings) {
+    platform::ReportProblem("wander-tools", "warning: " + warning);
   }
-  if (!conversion.ok) {
-    std::cerr << "wander-tools: " << conversion.error << "\n";
+}
+
+int Finish(const platform::Result<void>& outcome, const Warnings& warnings) {
+  Warn(warnings);
+  if (!outcome) {
+    platform::ReportProblem("wander-tools", outcome.error());
     return Failed;
   }
   return 0;
 }
 
 int GameStops(const runtime::RuntimeError& failure) {
-  std::cerr << "wander-tools: the game stops here: " << ReportLine(failure) << "\n";
+  platform::ReportProblem("wander-tools", "the game stops here: " + ReportLine(failure));
   return Failed;
 }
 
@@ -378,8 +371,8 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   AddOutput(*toPng, settings.output, "PNG picture");
   AddWorldOptions(*toPng, settings);
   toPng->callback([&] {
-    throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette) {
-      return GrhToPng(settings.input, settings.output, palette);
+    throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette, Warnings& warnings) {
+      return GrhToPng(settings.input, settings.output, palette, warnings);
     }));
   });
   CLI::App* fromPng = AddCommand(
@@ -394,8 +387,8 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   AddOutput(*fromPng, settings.output, ".grh file (or folder)");
   AddWorldOptions(*fromPng, settings);
   fromPng->callback([&] {
-    throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette) {
-      return PngsToGrh(settings, palette);
+    throw CLI::RuntimeError(WithPalette(settings, [&](const Palette& palette, Warnings& warnings) {
+      return PngsToGrh(settings, palette, warnings);
     }));
   });
 
@@ -408,15 +401,15 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   AddWorldOptions(*swatch, settings);
   AddOutput(*swatch, settings.output, "PNG swatch");
   swatch->callback([&] {
-    throw CLI::RuntimeError(
-        WithPalette(settings, [&](const Palette& p) { return PaletteToPng(p, settings.output); }));
+    throw CLI::RuntimeError(WithPalette(
+        settings, [&](const Palette& p, Warnings&) { return PaletteToPng(p, settings.output); }));
   });
   CLI::App* gpl = AddCommand(*palette, "to-gpl", "The world's colors.pal as a GIMP palette");
   AddWorldOptions(*gpl, settings);
   AddOutput(*gpl, settings.output, "GIMP palette");
   gpl->callback([&] {
-    throw CLI::RuntimeError(
-        WithPalette(settings, [&](const Palette& p) { return PaletteToGpl(p, settings.output); }));
+    throw CLI::RuntimeError(WithPalette(
+        settings, [&](const Palette& p, Warnings&) { return PaletteToGpl(p, settings.output); }));
   });
   CLI::App* fromSwatch = AddCommand(
       *palette, "from-png", "A PNG swatch (the centre of each of its 16x16 squares) as colors.pal");
@@ -444,7 +437,7 @@ int Main(int argc, char** argv, std::initializer_list<CommandAdder> more) {
   } catch (const std::exception& failure) {
     // A host problem no subcommand foresaw (a folder that cannot be listed, a full disk): said
     // plainly instead of ending the program abruptly.
-    std::cerr << "wander-tools: " << failure.what() << "\n";
+    platform::ReportProblem("wander-tools", failure.what());
     return Failed;
   }
   return 0;

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli_shared.hpp"
+#include "platform/host/host_streams.hpp"
 #include "tile_list.hpp"
 #include "world_build.hpp"
 #include "world_import.hpp"
@@ -16,7 +17,8 @@ namespace {
 // The world that -o or --game-dir names for writing: made when missing.
 std::optional<WorldLocation> OutputLocation(const Settings& settings) {
   if (settings.output.empty() == settings.gameDir.empty()) {
-    std::cerr << "wander-tools: name where to write the world: -o DRIVE_C or --game-dir DIR\n";
+    platform::ReportProblem("wander-tools",
+                            "name where to write the world: -o DRIVE_C or --game-dir DIR");
     return std::nullopt;
   }
   if (!settings.gameDir.empty()) {
@@ -32,11 +34,9 @@ int RunBuild(const Settings& settings) {
   }
   BuildRequest request{settings.sources, *output, settings.previews, settings.hour};
   BuildReport report = BuildWorld(request);
-  for (const std::string& warning : report.warnings) {
-    std::cerr << "wander-tools: warning: " << warning << "\n";
-  }
+  Warn(report.warnings);
   for (const std::string& error : report.errors) {
-    std::cerr << "wander-tools: error: " << error << "\n";
+    platform::ReportProblem("wander-tools", "error: " + error);
   }
   if (!report.errors.empty()) {
     return Failed;
@@ -58,11 +58,9 @@ int RunRestamp(const Settings& settings) {
     return OptionProblem;
   }
   RestampReport report = Restamp(*location, settings.sources);
-  for (const std::string& warning : report.warnings) {
-    std::cerr << "wander-tools: warning: " << warning << "\n";
-  }
+  Warn(report.warnings);
   if (!report.error.empty()) {
-    std::cerr << "wander-tools: " << report.error << "\n";
+    platform::ReportProblem("wander-tools", report.error);
     return Failed;
   }
   std::cout << "restamped " << report.stamped << " tile files of "
@@ -81,10 +79,10 @@ int RunImport(const Settings& settings) {
                                                   : TileOrder::Ask;
   ImportReport report = ImportWorld(*location, settings.output, order);
   for (const std::string& note : report.notes) {
-    std::cerr << "wander-tools: note: " << note << "\n";
+    platform::ReportProblem("wander-tools", "note: " + note);
   }
   if (!report.error.empty()) {
-    std::cerr << "wander-tools: " << report.error << "\n";
+    platform::ReportProblem("wander-tools", report.error);
     return Failed;
   }
   std::cout << "imported " << location->GameFolderPath().string() << " into "
@@ -94,9 +92,8 @@ int RunImport(const Settings& settings) {
 }
 
 int RunNew(const Settings& settings) {
-  std::string problem = WriteTemplate(settings.sources);
-  if (!problem.empty()) {
-    std::cerr << "wander-tools: " << problem << "\n";
+  if (auto written = WriteTemplate(settings.sources); !written) {
+    platform::ReportProblem("wander-tools", written.error());
     return Failed;
   }
   std::cout << "wrote a new world into " << settings.sources << " (read its README.txt); build "

@@ -47,8 +47,10 @@ void AddOutput(CLI::App& command, std::string& output, const char* kind);
 // --hour 0..23.
 void AddHour(CLI::App& command, int& hour);
 
-// Prints the warnings, and the error when the conversion failed; the exit status.
-int Finish(const Conversion& conversion);
+// Tells each warning on standard error, as "wander-tools: warning: ...".
+void Warn(const Warnings& warnings);
+// Tells the warnings, and the problem when the outcome is a failure; the exit status.
+int Finish(const platform::Result<void>& outcome, const Warnings& warnings = {});
 // Says where the game stops; the exit status.
 int GameStops(const runtime::RuntimeError& failure);
 

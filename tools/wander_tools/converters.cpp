@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/whole_file.hpp"
 #include "graphics/graphic_file.hpp"
 #include "graphics/graphic_format.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -37,11 +38,8 @@ std::string HexColour(const Rgb& colour) {
   return text;
 }
 
-Conversion Failure(std::string error) {
-  Conversion conversion;
-  conversion.ok = false;
-  conversion.error = std::move(error);
-  return conversion;
+platform::Problem Failure(std::string error) {
+  return platform::Problem{std::move(error)};
 }
 
 std::optional<std::string> ReadBytes(const fs::path& file, std::size_t limit) {
@@ -54,13 +52,6 @@ std::optional<std::string> ReadBytes(const fs::path& file, std::size_t limit) {
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
 }
-
-bool WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 
 // The nearest 6-bit component to an 8-bit one, as the screen widens them.
 std::uint8_t Nearest6Bit(std::uint8_t value) {
@@ -75,16 +66,15 @@ std::uint8_t Nearest6Bit(std::uint8_t value) {
 
 // Sets colour n of the palette from an 8-bit colour, warning when it is not exactly one the
 // screen shows.
-void SetFrom8Bit(Palette& palette, std::size_t n, const Rgb& colour, Conversion& conversion) {
+void SetFrom8Bit(Palette& palette, std::size_t n, const Rgb& colour, Warnings& warnings) {
   Rgb shown{};
   for (std::size_t c = 0; c < 3; ++c) {
     palette[n * 3 + c] = Nearest6Bit(colour[c]);
     shown[c] = platform::DacTo8Bit(palette[n * 3 + c]);
   }
   if (shown != colour) {
-    conversion.warnings.push_back("colour " + std::to_string(n) + " " + HexColour(colour) +
-                                  " is not one the screen can show; it becomes " +
-                                  HexColour(shown));
+    warnings.push_back("colour " + std::to_string(n) + " " + HexColour(colour) +
+                       " is not one the screen can show; it becomes " + HexColour(shown));
   }
 }
 
@@ -113,7 +103,8 @@ std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>&
       std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
 }
 
-Conversion GrhToPng(const fs::path& grh, const fs::path& png, const Palette& palette) {
+platform::Result<void> GrhToPng(const fs::path& grh, const fs::path& png, const Palette& palette,
+                                Warnings& warnings) {
   std::optional<std::string> bytes = ReadBytes(grh, MaxGrhBytes + 1);
   if (!bytes) {
     return Failure("cannot read " + grh.string());
@@ -154,26 +145,20 @@ Conversion GrhToPng(const fs::path& grh, const fs::path& png, const Palette& pal
   auto pixels = buffer.begin() + graphics::ImageBlockHeaderSize;
   image.pixels.assign(pixels, pixels + static_cast<std::ptrdiff_t>(count));
   image.paletteRgb = Palette8Bit(palette);
-  Conversion conversion;
   if (MakeGrhBytes(width, height, image.pixels) != *bytes) {
-    conversion.warnings.push_back(
+    warnings.push_back(
         grh.string() +
         ": not in the form this game's files take (header words, payload length or bytes after "
         "the payload differ); converting back gives the pixels, not these exact bytes");
   }
   if (width > platform::ScreenWidth || height > platform::ScreenHeight) {
-    conversion.warnings.push_back(grh.string() +
-                                  ": larger than the screen; the game cannot draw it");
+    warnings.push_back(grh.string() + ": larger than the screen; the game cannot draw it");
   }
-  if (auto written = platform::WriteIndexedPng(image, png); !written) {
-    return Failure(written.error());
-  }
-  return conversion;
+  return platform::WriteIndexedPng(image, png);
 }
 
 std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& palette,
-                                       const std::string& shown,
-                                       std::vector<std::string>& warnings) {
+                                       const std::string& shown, Warnings& warnings) {
   std::vector<std::uint8_t> world = Palette8Bit(palette);
   std::vector<std::uint8_t> pixels;
   pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
@@ -212,10 +197,9 @@ std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& pal
   return pixels;
 }
 
-Conversion PngToGrh(const fs::path& png, const fs::path& grh, const Palette& palette) {
-  Conversion conversion;
+platform::Result<void> PngToGrh(const fs::path& png, const fs::path& grh, const Palette& palette,
+                                Warnings& warnings) {
   std::vector<std::uint8_t> world = Palette8Bit(palette);
-  std::string error;
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;
@@ -235,23 +219,23 @@ Conversion PngToGrh(const fs::path& png, const fs::path& grh, const Palette& pal
       }
     }
     if (!differing.empty()) {
-      conversion.warnings.push_back(
+      warnings.push_back(
           png.string() + ": its palette differs from the world's at " +
           std::to_string(differing.size()) + " of the attributes it uses (the first is " +
           std::to_string(*differing.begin()) + "); the indices are kept as they are");
     }
   } else {
-    std::optional<RgbImage> rgb = ReadRgbPng(png, error);
+    platform::Result<RgbImage> rgb = ReadRgbPng(png);
     if (!rgb) {
-      return Failure(error);
+      return Failure(rgb.error());
     }
     width = rgb->width;
     height = rgb->height;
     if (rgb->hasTransparency) {
-      conversion.warnings.push_back(png.string() +
-                                    ": transparency is ignored; the game draws pictures opaquely");
+      warnings.push_back(png.string() +
+                         ": transparency is ignored; the game draws pictures opaquely");
     }
-    pixels = MapToPalette(*rgb, palette, png.string(), conversion.warnings);
+    pixels = MapToPalette(*rgb, palette, png.string(), warnings);
   }
   if (width > MaxGrhWidth ||
       graphics::ImageBlockHeaderSize +
@@ -262,16 +246,12 @@ Conversion PngToGrh(const fs::path& png, const fs::path& grh, const Palette& pal
                    "60,396 bytes)");
   }
   if (width > platform::ScreenWidth || height > platform::ScreenHeight) {
-    conversion.warnings.push_back(png.string() +
-                                  ": larger than the screen; the game cannot draw it");
+    warnings.push_back(png.string() + ": larger than the screen; the game cannot draw it");
   }
-  if (!WriteBytes(grh, MakeGrhBytes(width, height, pixels))) {
-    return Failure("cannot write " + grh.string());
-  }
-  return conversion;
+  return app::WriteFileWhole(grh, MakeGrhBytes(width, height, pixels));
 }
 
-Conversion PaletteToPng(const Palette& palette, const fs::path& png) {
+platform::Result<void> PaletteToPng(const Palette& palette, const fs::path& png) {
   platform::IndexedImage image;
   image.width = SwatchSide * SwatchSquare;
   image.height = SwatchSide * SwatchSquare;
@@ -283,13 +263,10 @@ Conversion PaletteToPng(const Palette& palette, const fs::path& png) {
           static_cast<std::uint8_t>((y / SwatchSquare) * SwatchSide + x / SwatchSquare);
     }
   }
-  if (auto written = platform::WriteIndexedPng(image, png); !written) {
-    return Failure(written.error());
-  }
-  return {};
+  return platform::WriteIndexedPng(image, png);
 }
 
-Conversion PaletteToGpl(const Palette& palette, const fs::path& gpl) {
+platform::Result<void> PaletteToGpl(const Palette& palette, const fs::path& gpl) {
   std::ostringstream text;
   text << "GIMP Palette\nName: Wander colors.pal\nColumns: 16\n"
        << "# 8-bit values of the 6-bit colours of the screen; attribute n is colour n\n";
@@ -298,50 +275,43 @@ Conversion PaletteToGpl(const Palette& palette, const fs::path& gpl) {
     text << static_cast<int>(rgb[n * 3]) << ' ' << static_cast<int>(rgb[n * 3 + 1]) << ' '
          << static_cast<int>(rgb[n * 3 + 2]) << "\tattribute " << n << "\n";
   }
-  if (!WriteBytes(gpl, text.str())) {
-    return Failure("cannot write " + gpl.string());
-  }
-  return {};
+  return app::WriteFileWhole(gpl, text.str());
 }
 
-Conversion WriteColorsPal(const Palette& palette, const fs::path& file) {
+platform::Result<void> WriteColorsPal(const Palette& palette, const fs::path& file) {
   std::string text;
   for (std::size_t n = 0; n < Colours; ++n) {
     text += std::to_string(n) + "," + std::to_string(palette[n * 3]) + "," +
             std::to_string(palette[n * 3 + 1]) + "," + std::to_string(palette[n * 3 + 2]) + "\r\n";
   }
-  if (!WriteBytes(file, text)) {
-    return Failure("cannot write " + file.string());
-  }
-  return {};
+  return app::WriteFileWhole(file, text);
 }
 
-Conversion PaletteFromPng(const fs::path& png, Palette& palette) {
-  std::string error;
-  std::optional<RgbImage> image = ReadRgbPng(png, error);
+platform::Result<Palette> PaletteFromPng(const fs::path& png, Warnings& warnings) {
+  platform::Result<RgbImage> image = ReadRgbPng(png);
   if (!image) {
-    return Failure(error);
+    return Failure(image.error());
   }
   if (image->width < SwatchSide || image->height < SwatchSide) {
     return Failure(png.string() + ": a swatch is at least 16 x 16 pixels");
   }
-  Conversion conversion;
+  Palette palette{};
   for (std::size_t n = 0; n < Colours; ++n) {
     int column = static_cast<int>(n) % SwatchSide;
     int row = static_cast<int>(n) / SwatchSide;
     int x = (2 * column + 1) * image->width / (2 * SwatchSide);
     int y = (2 * row + 1) * image->height / (2 * SwatchSide);
-    SetFrom8Bit(palette, n, image->At(x, y), conversion);
+    SetFrom8Bit(palette, n, image->At(x, y), warnings);
   }
-  return conversion;
+  return palette;
 }
 
-Conversion PaletteFromGpl(const fs::path& gpl, Palette& palette) {
+platform::Result<Palette> PaletteFromGpl(const fs::path& gpl, Warnings& warnings) {
   std::ifstream in(gpl);
   if (!in) {
     return Failure("cannot read " + gpl.string());
   }
-  Conversion conversion;
+  Palette palette{};
   std::string line;
   std::size_t n = 0;
   int lineNumber = 0;
@@ -372,22 +342,22 @@ Conversion PaletteFromGpl(const fs::path& gpl, Palette& palette) {
                      ": a colour line is three numbers 0..255, then a name");
     }
     if (n == Colours) {
-      conversion.warnings.push_back(gpl.string() + ": colours after the 256th are left out");
+      warnings.push_back(gpl.string() + ": colours after the 256th are left out");
       break;
     }
     SetFrom8Bit(palette, n,
                 {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                  static_cast<std::uint8_t>(blue)},
-                conversion);
+                warnings);
     ++n;
   }
   if (n < Colours) {
     return Failure(gpl.string() + ": holds " + std::to_string(n) + " colours; 256 are needed");
   }
-  return conversion;
+  return palette;
 }
 
-Conversion TileSheet(const WorldLocation& location, int hour, RgbImage& sheet) {
+platform::Result<RgbImage> TileSheet(const WorldLocation& location, int hour, Warnings& warnings) {
   constexpr int Columns = 10;
   constexpr int CellWidth = 76;
   constexpr int CellHeight = 60;
@@ -403,11 +373,10 @@ Conversion TileSheet(const WorldLocation& location, int hour, RgbImage& sheet) {
   } catch (const runtime::RuntimeError& failure) {
     return Failure("the game stops at start-up: " + ReportLine(failure));
   }
-  Conversion conversion;
   const world::GameState& state = session.State();
   int count = std::min(static_cast<int>(state.tileCount), world::MaxTiles);
   int rows = std::max(1, (count + Columns - 1) / Columns);
-  sheet = RgbImage(Columns * CellWidth, TitleHeight + rows * CellHeight, Paper);
+  RgbImage sheet(Columns * CellWidth, TitleHeight + rows * CellHeight, Paper);
   DrawText(sheet, 4, 4, "tile number and file; red: blocking", Ink);
   platform::VideoMemory& memory = session.Screen().Memory();
   for (int tile = 1; tile <= count; ++tile) {
@@ -429,8 +398,8 @@ Conversion TileSheet(const WorldLocation& location, int hour, RgbImage& sheet) {
       }
       Paste(sheet, cell, tileX, y + 4, Scale);
     } catch (const runtime::RuntimeError& failure) {
-      conversion.warnings.push_back("tile " + std::to_string(tile) + " (" + file +
-                                    ") cannot be drawn: " + Describe(failure));
+      warnings.push_back("tile " + std::to_string(tile) + " (" + file +
+                         ") cannot be drawn: " + Describe(failure));
       DrawLine(sheet, tileX, y + 4, tileX + 31, y + 35, Blocking);
       DrawLine(sheet, tileX + 31, y + 4, tileX, y + 35, Blocking);
     }
@@ -446,7 +415,7 @@ Conversion TileSheet(const WorldLocation& location, int hour, RgbImage& sheet) {
     std::string shown = name.substr(0, name.find('.'));
     DrawText(sheet, x + (CellWidth - TextWidth(shown)) / 2, y + 50, shown, Ink);
   }
-  return conversion;
+  return sheet;
 }
 
 }  // namespace wander::tools

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 
+#include "app/whole_file.hpp"
 #include "graphics/console_font.hpp"
+#include "platform/host/rgb_png.hpp"
 
 namespace wander::tools {
 
@@ -35,37 +37,32 @@ void RgbImage::Set(int x, int y, Rgb colour) {
   rgb[at + 2] = colour[2];
 }
 
-bool WriteRgbPng(const RgbImage& image, const std::filesystem::path& file, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&png, file.c_str(), 0, image.rgb.data(), 0, nullptr) == 0) {
-    error = "cannot write " + file.string() + ": " + png.message;
-    return false;
+platform::Result<void> WriteRgbPng(const RgbImage& image, const std::filesystem::path& file) {
+  std::string error;
+  std::optional<std::string> bytes =
+      platform::EncodeRgbPng(image.width, image.height, image.rgb, error);
+  if (!bytes) {
+    return platform::Problem{"cannot write " + file.string() + ": " + error};
   }
-  return true;
+  return app::WriteFileWhole(file, *bytes);
 }
 
-std::optional<RgbImage> ReadRgbPng(const std::filesystem::path& file, std::string& error) {
+platform::Result<RgbImage> ReadRgbPng(const std::filesystem::path& file) {
   constexpr png_uint_32 MaxSide = 8192;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, file.c_str()) == 0) {
-    error = "cannot read " + file.string() + ": " + png.message;
-    return std::nullopt;
+    return platform::Problem{"cannot read " + file.string() + ": " + png.message};
   }
   if (png.width > MaxSide || png.height > MaxSide) {
     png_image_free(&png);
-    error = file.string() + " is larger than " + std::to_string(MaxSide) + " pixels a side";
-    return std::nullopt;
+    return platform::Problem{file.string() + " is larger than " + std::to_string(MaxSide) +
+                             " pixels a side"};
   }
   png.format = PNG_FORMAT_RGBA;
   std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(png));
   if (png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr) == 0) {
-    error = "cannot read " + file.string() + ": " + png.message;
-    return std::nullopt;
+    return platform::Problem{"cannot read " + file.string() + ": " + png.message};
   }
   RgbImage image(static_cast<int>(png.width), static_cast<int>(png.height), {0, 0, 0});
   image.alpha.resize(rgba.size() / 4);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/png_image.hpp"
+#include "platform/result.hpp"
 
 namespace wander::tools {
 
@@ -31,11 +32,11 @@ struct RgbImage {
   void Set(int x, int y, Rgb colour);
 };
 
-// Writes an 8-bit RGB PNG; false (and error set) on failure.
-bool WriteRgbPng(const RgbImage& image, const std::filesystem::path& file, std::string& error);
-// Reads any PNG as 8-bit RGB (alpha dropped, noted in hasTransparency); nullopt and error set
+// Writes an 8-bit RGB PNG whole (under a scratch name, then renamed); the problem names the file.
+platform::Result<void> WriteRgbPng(const RgbImage& image, const std::filesystem::path& file);
+// Reads any PNG as 8-bit RGB (alpha dropped, noted in hasTransparency), or gives the problem
 // when the file is no PNG.
-std::optional<RgbImage> ReadRgbPng(const std::filesystem::path& file, std::string& error);
+platform::Result<RgbImage> ReadRgbPng(const std::filesystem::path& file);
 
 // Each pixel made a square of scale x scale pixels (scale at least 1).
 platform::IndexedImage Upscale(const platform::IndexedImage& image, int scale);

@@ -44,12 +44,16 @@ void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildR
     }
     report.previews.push_back(file);
   }
-  RgbImage sheet;
-  Conversion conversion = TileSheet(request.output, request.hour, sheet);
+  // A tile the sheet cannot draw is crossed out on it; the walk has said what is wrong.
+  Warnings ignored;
+  platform::Result<RgbImage> sheet = TileSheet(request.output, request.hour, ignored);
+  if (!sheet) {
+    report.errors.push_back(sheet.error());
+    return;
+  }
   fs::path file = request.previewDir / "tiles.png";
-  std::string error;
-  if (!conversion.ok || !WriteRgbPng(sheet, file, error)) {
-    report.errors.push_back(conversion.ok ? error : conversion.error);
+  if (auto written = WriteRgbPng(*sheet, file); !written) {
+    report.errors.push_back(written.error());
     return;
   }
   report.previews.push_back(file);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/whole_file.hpp"
 #include "graphics/graphic_format.hpp"
 #include "platform/host/png_image.hpp"
 #include "tile_list.hpp"
@@ -67,20 +68,12 @@ bool IsSourceOption(const Text& option) {
          std::ranges::all_of(shift, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Writes a source file whole, making its folder; a file that cannot be written ends the import.
 void WriteWhole(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
-  fs::path scratch = file;
-  scratch += ".part" + std::to_string(getpid());
-  {
-    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      fs::remove(scratch);
-      throw std::runtime_error(file.string() + ": cannot be written");
-    }
+  if (auto written = app::WriteFileWhole(file, bytes); !written) {
+    throw std::runtime_error(written.error());
   }
-  fs::rename(scratch, file);
 }
 
 class Importer {

@@ -137,7 +137,6 @@ SourcePicture ReadPngPicture(const fs::path& file, const Palette& palette,
                              std::vector<std::string>& warnings) {
   SourcePicture picture;
   picture.file = file;
-  std::string error;
   auto fits = [&](int width, int height) {
     if (width != Side || height != Side) {
       throw SourceError(file, 0,
@@ -150,9 +149,9 @@ SourcePicture ReadPngPicture(const fs::path& file, const Palette& palette,
     std::ranges::copy(indexed->pixels, picture.pixels.begin());
     return picture;
   }
-  std::optional<RgbImage> rgb = ReadRgbPng(file, error);
+  platform::Result<RgbImage> rgb = ReadRgbPng(file);
   if (!rgb) {
-    throw SourceError(file, 0, error);
+    throw SourceError(file, 0, rgb.error());
   }
   fits(rgb->width, rgb->height);
   std::vector<std::uint8_t> attributes = MapToPalette(*rgb, palette, file.string(), warnings);

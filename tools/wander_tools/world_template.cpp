@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 
+#include "app/whole_file.hpp"
+
 namespace wander::tools {
 
 namespace fs = std::filesystem;
@@ -314,30 +316,20 @@ std::map<std::string, std::string> TemplateFiles() {
   };
 }
 
-std::string WriteTemplate(const fs::path& folder) {
+platform::Result<void> WriteTemplate(const fs::path& folder) {
   std::error_code status;
   if (fs::exists(folder, status) && !fs::is_empty(folder, status)) {
-    return folder.string() + " already holds files; new writes a world into a new folder";
+    return platform::Problem{folder.string() +
+                             " already holds files; new writes a world into a new folder"};
   }
   for (const auto& [relative, text] : TemplateFiles()) {
     fs::path file = folder / relative;
     fs::create_directories(file.parent_path(), status);
-    fs::path scratch = file;
-    scratch += ".part";
-    {
-      std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-      out << text;
-      out.close();
-      if (!out) {
-        return file.string() + ": cannot be written";
-      }
-    }
-    fs::rename(scratch, file, status);
-    if (status) {
-      return file.string() + ": cannot be written";
+    if (auto written = app::WriteFileWhole(file, text); !written) {
+      return written;
     }
   }
-  return "";
+  return {};
 }
 
 }  // namespace wander::tools

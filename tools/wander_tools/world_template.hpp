@@ -5,12 +5,14 @@
 #include <map>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace wander::tools {
 
 // The source files of the template world: relative path to text.
 std::map<std::string, std::string> TemplateFiles();
 
-// Writes the template into a new (or empty) folder; the reason when it cannot, else empty.
-std::string WriteTemplate(const std::filesystem::path& folder);
+// Writes the template into a new (or empty) folder, each file whole; the problem says why not.
+platform::Result<void> WriteTemplate(const std::filesystem::path& folder);
 
 }  // namespace wander::tools

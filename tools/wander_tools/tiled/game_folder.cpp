@@ -153,23 +153,4 @@ Findings ReadGameFolder(const WorldLocation& location, WorldEntries& world) {
   return findings;
 }
 
-bool WriteWhole(const fs::path& file, std::string_view bytes) {
-  std::error_code status;
-  if (file.has_parent_path()) {
-    fs::create_directories(file.parent_path(), status);
-  }
-  fs::path scratch = file;
-  scratch += ".part";
-  {
-    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      fs::remove(scratch, status);
-      return false;
-    }
-  }
-  fs::rename(scratch, file, status);
-  return !status;
-}
-
 }  // namespace wander::tools::tiled

@@ -18,8 +18,4 @@ Findings ReadGameFolder(const WorldLocation& location, WorldEntries& world);
 std::filesystem::path HostFile(const WorldLocation& location,
                                const std::filesystem::path& inGameFolder);
 
-// Writes bytes under a scratch name beside the file, then renames it into place; false when
-// the host refuses.
-bool WriteWhole(const std::filesystem::path& file, std::string_view bytes);
-
 }  // namespace wander::tools::tiled

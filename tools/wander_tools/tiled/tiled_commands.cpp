@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli_shared.hpp"
+#include "platform/host/host_streams.hpp"
 #include "tiled_project.hpp"
 #include "world_build.hpp"
 #include "world_import.hpp"
@@ -21,11 +22,11 @@ int Report(const Findings& findings) {
   std::set<std::string> told;
   for (const std::string& warning : findings.warnings) {
     if (told.insert(warning).second) {
-      std::cerr << "wander-tools: warning: " << warning << "\n";
+      platform::ReportProblem("wander-tools", "warning: " + warning);
     }
   }
   for (const std::string& error : findings.errors) {
-    std::cerr << "wander-tools: error: " << error << "\n";
+    platform::ReportProblem("wander-tools", "error: " + error);
   }
   return findings.Ok() ? 0 : Failed;
 }
@@ -64,14 +65,15 @@ int RunExport(const Settings& settings) {
 int RunImport(const Settings& settings) {
   std::error_code status;
   if (!fs::is_directory(settings.input, status)) {
-    std::cerr << "wander-tools: the Tiled project \"" << settings.input
-              << "\" does not exist or is no folder\n";
+    platform::ReportProblem("wander-tools", "the Tiled project \"" + settings.input +
+                                                "\" does not exist or is no folder");
     return OptionProblem;
   }
   int targets = !settings.output.empty() + !settings.driveC.empty() + !settings.gameDir.empty();
   if (targets != 1) {
-    std::cerr << "wander-tools: name where to write the world: -o SRC (world sources), "
-                 "--drive-c DIR or --game-dir DIR\n";
+    platform::ReportProblem("wander-tools",
+                            "name where to write the world: -o SRC (world sources), --drive-c DIR "
+                            "or --game-dir DIR");
     return OptionProblem;
   }
   if (settings.output.empty()) {
@@ -94,10 +96,10 @@ int RunImport(const Settings& settings) {
   }
   ImportReport report = ImportWorld(built, settings.output, TileOrder::TileList);
   for (const std::string& note : report.notes) {
-    std::cerr << "wander-tools: note: " << note << "\n";
+    platform::ReportProblem("wander-tools", "note: " + note);
   }
   if (!report.error.empty()) {
-    std::cerr << "wander-tools: " << report.error << "\n";
+    platform::ReportProblem("wander-tools", report.error);
     return Failed;
   }
   std::cout << "wrote the world sources " << settings.output << " from the Tiled project "

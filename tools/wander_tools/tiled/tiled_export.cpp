@@ -2,6 +2,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "app/whole_file.hpp"
 #include "converters.hpp"
 #include "game_folder.hpp"
 #include "tiled_project.hpp"
@@ -131,26 +132,19 @@ void ExportPicture(const WorldLocation& location, const fs::path& grh, const fs:
   }
   std::error_code status;
   fs::create_directories(png.parent_path(), status);
-  fs::path scratch = png;
-  scratch += ".part";
-  Conversion conversion = GrhToPng(host, scratch, palette);
-  for (const std::string& warning : conversion.warnings) {
-    findings.warnings.push_back(warning);
-  }
-  if (!conversion.ok) {
-    findings.errors.push_back(conversion.error);
-    fs::remove(scratch, status);
-    return;
-  }
-  fs::rename(scratch, png, status);
-  if (status) {
-    findings.errors.push_back(png.string() + ": cannot be written: " + status.message());
+  // The picture is written whole, so a project never holds half of one.
+  if (auto converted = GrhToPng(host, png, palette, findings.warnings); !converted) {
+    findings.errors.push_back(converted.error());
   }
 }
 
 void Write(const fs::path& file, const std::string& bytes, Findings& findings) {
-  if (!WriteWhole(file, bytes)) {
-    findings.errors.push_back(file.string() + ": cannot be written");
+  std::error_code status;
+  if (file.has_parent_path()) {
+    fs::create_directories(file.parent_path(), status);
+  }
+  if (auto written = app::WriteFileWhole(file, bytes); !written) {
+    findings.errors.push_back(written.error());
   }
 }
 

@@ -61,13 +61,12 @@ struct JudgedTileset {
 };
 
 std::optional<int> PictureSize(const fs::path& file, int& width, int& height) {
-  std::string error;
   if (auto indexed = platform::ReadIndexedPng(file)) {
     width = indexed->width;
     height = indexed->height;
     return 1;
   }
-  if (auto rgb = ReadRgbPng(file, error)) {
+  if (auto rgb = ReadRgbPng(file)) {
     width = rgb->width;
     height = rgb->height;
     return 1;
