@@ -8,7 +8,7 @@
 #include "app/state_file.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/host/png_image.hpp"
-#include "platform/sdl/x11_faults.hpp"
+#include "platform/window/window_options.hpp"
 
 namespace wander::app {
 
@@ -39,7 +39,7 @@ void EndForLostDisplay(const RunOutputs& outputs, const world::Game& game,
   result.error = pending;
   result.graphicsModeWasSet = game.screen.InGraphicsMode();
   result.exitStatus =
-      pending ? static_cast<int>(pending->Number()) : platform::sdl::DisplayLostStatus;
+      pending ? static_cast<int>(pending->Number()) : platform::DisplayLostStatus;
   WriteRunOutputs(outputs, game, result);
   std::fflush(stdout);
   ::_exit(result.exitStatus);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/window/window_options.hpp"
+
 namespace wander::platform::sdl {
 
 // Installs handlers into the X library the window library has loaded, if it runs on X: an error
@@ -18,8 +20,5 @@ void CatchX11Faults(std::function<void()> displayLost);
 // must then not be shut down: it would put the X library's own handler back, which ends the
 // process on the errors still to come for that window.
 bool X11WindowDestroyed();
-
-// The exit status of a run whose display went away.
-constexpr int DisplayLostStatus = 3;
 
 }  // namespace wander::platform::sdl

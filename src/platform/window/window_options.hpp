@@ -48,8 +48,11 @@ struct WindowOptions {
   // Told the new state each time the player switches full screen on or off.
   std::function<void(bool fullscreen)> fullscreenChanged;
   // Called when the connection to the display is lost; must not return (without it the process
-  // ends with the status of a lost display).
+  // ends with DisplayLostStatus).
   std::function<void()> displayLost;
 };
+
+// The exit status of a run whose display went away.
+constexpr int DisplayLostStatus = 3;
 
 }  // namespace wander::platform
