@@ -1,10 +1,5 @@
-// Fuzzes the whole game: a game folder unpacked from the input, then a key sequence played
-// headless. The run must end in one of the game's own ways.
-//
-// Input: a key count byte, a flags byte (bit 0: the keys come as redirected standard input), an
-// hour byte, the key bytes, then files as records of a name length byte, the name (relative to
-// the game folder, "/" between folders), a 16-bit little-endian data length and the data. Files
-// are dated in record order, so their order is the order of the tile numbers.
+// Fuzzes the whole game: a game folder unpacked from the input (support/game_archive.hpp), then
+// a key sequence played headless. The run must end in one of the game's own ways.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +13,7 @@
 #include "platform/memory/memory_drive.hpp"
 #include "session/game_instance.hpp"
 #include "support/fuzz_machine.hpp"
+#include "support/game_archive.hpp"
 
 namespace {
 
@@ -73,26 +69,6 @@ bool PathOf(std::string_view name, wander::platform::DosComponents& path) {
     name.remove_prefix(end == std::string_view::npos ? name.size() : end + 1);
   }
   return path.size() > 2;
-}
-
-// Reads the next record; false at the end of the input.
-bool NextRecord(std::string_view& rest, std::string_view& name, std::string_view& bytes) {
-  if (rest.size() < 1) {
-    return false;
-  }
-  std::size_t nameLength = static_cast<std::uint8_t>(rest[0]);
-  rest.remove_prefix(1);
-  if (rest.size() < nameLength + 2) {
-    return false;
-  }
-  name = rest.substr(0, nameLength);
-  rest.remove_prefix(nameLength);
-  std::size_t dataLength = static_cast<std::uint8_t>(rest[0]) |
-                           (static_cast<std::size_t>(static_cast<std::uint8_t>(rest[1])) << 8);
-  rest.remove_prefix(2);
-  bytes = rest.substr(0, dataLength);
-  rest.remove_prefix(bytes.size());
-  return true;
 }
 
 // The key script, until the drive has been asked for the budget of opens.
@@ -155,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drive.AddFolder({"GD", "WANDER"});
   std::string_view name;
   std::string_view bytes;
-  while (NextRecord(rest, name, bytes)) {
+  while (wander::fuzzing::NextArchiveRecord(rest, name, bytes)) {
     wander::platform::DosComponents path;
     if (PathOf(name, path)) {
       drive.AddFile(path, std::string(bytes));

@@ -27,7 +27,7 @@ world="$folder/drive_c/gd/wander"
 cmake --build "$folder" --target bundled_world >>"$folder/fuzz-build.log" 2>&1 ||
   world=build/drive_c/gd/wander
 rm -rf "$folder/seeds"
-python3 fuzz/make_seeds.py "$world" "$folder/seeds"
+"$folder/fuzz/make_seeds" "$world" "$folder/seeds" >/dev/null
 
 # The longest input each target is given: room for its files, little more.
 declare -A max_len=(
