@@ -57,6 +57,48 @@ TEST(HostDriveChanges, SeesNamesAddedAndRemovedAtOnce) {
   EXPECT_EQ(d.Open({"TILES", "GRASS.GRH"}), "file not found");
 }
 
+TEST(HostDriveChanges, SeesTheSmallestSpellingWhileSpellingsComeAndGoDuringPlay) {
+  // Given a folder read once, so that later changes reach it one name at a time.
+  ChangingDrive d;
+  // Each file holds its own spelling.
+  d.folder.Write("world/drive/tiles/grass.grh", "grass.grh");
+  d.folder.Write("world/drive/tiles/water.grh", "water");
+  ASSERT_EQ(d.Open({"TILES", "WATER.GRH"}), "water");
+  ASSERT_EQ(d.Open({"TILES", "GRASS.GRH"}), "grass.grh");
+  struct Step {
+    const char* add;     // a spelling written, or nullptr
+    const char* remove;  // a spelling removed, or nullptr
+    const char* seen;    // what the next open of GRASS.GRH gives
+  };
+  const Step steps[] = {
+      {"Grass.grh", nullptr, "Grass.grh"},
+      {"GRASS.GRH", nullptr, "GRASS.GRH"},
+      {nullptr, "Grass.grh", "GRASS.GRH"},
+      {nullptr, "GRASS.GRH", "grass.grh"},
+      {"gRASS.grh", nullptr, "gRASS.grh"},
+      {nullptr, "grass.grh", "gRASS.grh"},
+      {nullptr, "gRASS.grh", "file not found"},
+      {"GRASS.grh", nullptr, "GRASS.grh"},
+  };
+  for (const Step& step : steps) {
+    if (step.add != nullptr) {
+      d.folder.Write(std::string("world/drive/tiles/") + step.add, step.add);
+    }
+    if (step.remove != nullptr) {
+      fs::remove(d.root / "tiles" / step.remove);
+    }
+    EXPECT_EQ(d.Open({"TILES", "GRASS.GRH"}), step.seen)
+        << "after adding " << (step.add ? step.add : "-") << ", removing "
+        << (step.remove ? step.remove : "-");
+  }
+  // The other names of the folder stayed as they were, and a listing shows each name once.
+  EXPECT_EQ(d.Open({"TILES", "WATER.GRH"}), "water");
+  auto listing = d.files.ListFolder({"TILES"});
+  ASSERT_TRUE(listing && listing->size() == 2);
+  EXPECT_EQ((*listing)[0].name, "GRASS.GRH");
+  EXPECT_EQ((*listing)[1].name, "WATER.GRH");
+}
+
 TEST(HostDriveChanges, ListsTheModificationTimeOfAFileWrittenAnew) {
   // The listing orders tiles by time: a tile saved again must list with its new time.
   ChangingDrive d;
