@@ -106,9 +106,9 @@ fs::path PlaceCopy(const fs::path& installed, const fs::path& dataFolder, const 
     }
   } cleanup{scratch};
   CopyWithTimes(installed, scratch);
-  std::string reason;
-  if (!platform::ReplaceFile(scratch / CompleteMark, "complete\n", reason)) {
-    throw fs::filesystem_error("cannot mark the copy complete: " + reason, scratch,
+  if (platform::Result<void> marked = platform::ReplaceFile(scratch / CompleteMark, "complete\n");
+      !marked) {
+    throw fs::filesystem_error("cannot mark the copy complete: " + marked.error(), scratch,
                                std::error_code(EIO, std::generic_category()));
   }
   for (int attempt = 0; attempt < PlaceTries; ++attempt) {

@@ -65,9 +65,10 @@ std::string StateJson(const world::Game& game, const SessionResult& result) {
 
 platform::Result<void> WriteStateFile(const std::filesystem::path& file, const world::Game& game,
                                       const SessionResult& result) {
-  std::string reason;
-  if (!platform::ReplaceFile(file, StateJson(game, result), reason)) {
-    return platform::Problem{"cannot write the state file " + file.string() + ": " + reason};
+  if (platform::Result<void> written = platform::ReplaceFile(file, StateJson(game, result));
+      !written) {
+    return platform::Problem{"cannot write the state file " + file.string() + ": " +
+                             written.error()};
   }
   return {};
 }

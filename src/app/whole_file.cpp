@@ -8,9 +8,8 @@
 namespace wander::app {
 
 platform::Result<void> WriteFileWhole(const std::filesystem::path& file, std::string_view bytes) {
-  std::string reason;
-  if (!platform::ReplaceFile(file, bytes, reason)) {
-    return platform::Problem{"cannot write " + file.string() + ": " + reason};
+  if (platform::Result<void> written = platform::ReplaceFile(file, bytes); !written) {
+    return platform::Problem{"cannot write " + file.string() + ": " + written.error()};
   }
   return {};
 }

@@ -68,8 +68,8 @@ TEST(ReplaceFileAt, ReplacesALinkOrAHardLinkItselfAndNeverWhatItLeadsTo) {
   fs::create_hard_link(folder.Path() / "outside/shared.txt", out / "hard.txt");
   UniqueFd at(::open(out.c_str(), O_RDONLY | O_DIRECTORY));
   for (const char* name : {"link.txt", "hard.txt"}) {
-    std::string reason;
-    ASSERT_TRUE(ReplaceFileAt(at.Get(), name, "new", reason)) << name << ": " << reason;
+    Result<void> written = ReplaceFileAt(at.Get(), name, "new");
+    ASSERT_TRUE(written) << name << ": " << written.error();
     EXPECT_FALSE(fs::is_symlink(out / name)) << name;
     EXPECT_EQ(folder.Read(std::string("out/") + name), "new");
   }
@@ -84,9 +84,10 @@ TEST(ReplaceFile, FollowsTheLinkOfANameTheUserGaveAndKeepsHardLinksApart) {
   folder.Write("other/state.json", "old");
   fs::create_symlink(folder.Path() / "real/state.json", folder.Path() / "state.json");
   fs::create_hard_link(folder.Path() / "other/state.json", folder.Path() / "hard.json");
-  std::string reason;
-  ASSERT_TRUE(ReplaceFile(folder.Path() / "state.json", "new", reason)) << reason;
-  ASSERT_TRUE(ReplaceFile(folder.Path() / "hard.json", "new", reason)) << reason;
+  for (const char* name : {"state.json", "hard.json"}) {
+    Result<void> written = ReplaceFile(folder.Path() / name, "new");
+    ASSERT_TRUE(written) << name << ": " << written.error();
+  }
   EXPECT_TRUE(fs::is_symlink(folder.Path() / "state.json"));
   EXPECT_EQ(folder.Read("real/state.json"), "new");
   EXPECT_EQ(folder.Read("hard.json"), "new");
@@ -109,9 +110,9 @@ TEST(ReplaceFile, AWriteThatFailsLeavesTheOldFileAndNoScratch) {
       {"/dev/full", "a device that is full"},
   };
   for (const Case& c : cases) {
-    std::string reason;
-    EXPECT_FALSE(ReplaceFile(c.file, "new", reason)) << c.what;
-    EXPECT_FALSE(reason.empty()) << c.what;
+    Result<void> written = ReplaceFile(c.file, "new");
+    ASSERT_FALSE(written) << c.what;
+    EXPECT_FALSE(written.error().empty()) << c.what;
   }
   EXPECT_EQ(folder.Read("out/state.json"), "old");
   EXPECT_TRUE(HiddenNames(folder.Path() / "out").empty());
@@ -123,19 +124,19 @@ TEST_P(FreshFile, TakesTheFirstFreeNameAndNeverReplacesAFile) {
   testing::TempFolder folder;
   folder.Write("shot-2.png", "someone else's");
   auto nameOf = [](int number) { return "shot-" + std::to_string(number) + ".png"; };
-  std::string reason;
-  auto first = WriteFreshFile(folder.Path(), nameOf, 5, "first", reason, GetParam());
-  auto second = WriteFreshFile(folder.Path(), nameOf, 5, "second", reason, GetParam());
-  ASSERT_TRUE(first && second) << reason;
+  Result<std::string> first = WriteFreshFile(folder.Path(), nameOf, 5, "first", GetParam());
+  ASSERT_TRUE(first) << first.error();
+  Result<std::string> second = WriteFreshFile(folder.Path(), nameOf, 5, "second", GetParam());
+  ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(*first, "shot-1.png");
   EXPECT_EQ(*second, "shot-3.png");
   EXPECT_EQ(folder.Read("shot-1.png"), "first");
   EXPECT_EQ(folder.Read("shot-2.png"), "someone else's");
   EXPECT_EQ(folder.Read("shot-3.png"), "second");
   // Every name taken: nothing written, nothing replaced.
-  auto none = WriteFreshFile(folder.Path(), nameOf, 3, "third", reason, GetParam());
-  EXPECT_FALSE(none);
-  EXPECT_NE(reason.find("no free name"), std::string::npos) << reason;
+  Result<std::string> none = WriteFreshFile(folder.Path(), nameOf, 3, "third", GetParam());
+  ASSERT_FALSE(none);
+  EXPECT_NE(none.error().find("no free name"), std::string::npos) << none.error();
   EXPECT_TRUE(HiddenNames(folder.Path()).empty());
 }
 

@@ -145,8 +145,7 @@ bool HostDriveFiles::WriteFile(const DosComponents& path, std::string_view bytes
   if (!found && ::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     return false;
   }
-  std::string reason;
-  return ReplaceFileAt(at, name, bytes, reason);
+  return ReplaceFileAt(at, name, bytes).has_value();
 }
 
 }  // namespace wander::platform

@@ -95,6 +95,10 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
+Problem HostProblem(int error) {
+  return Problem{Reason(error)};
+}
+
 }  // namespace
 
 ReadResult HostByteSource::Read(std::span<std::uint8_t> buffer) {
@@ -164,19 +168,17 @@ OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType) {
   return {std::make_unique<HostByteSource>(std::move(descriptor))};
 }
 
-bool ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
-                   std::string& reason) {
+Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view bytes) {
   std::optional<std::string> scratch = WriteScratch(folder, bytes);
   if (!scratch) {
-    reason = Reason(errno);
-    return false;
+    return HostProblem(errno);
   }
   if (::renameat(folder, scratch->c_str(), folder, name.c_str()) != 0) {
-    reason = Reason(errno);
+    int error = errno;
     ::unlinkat(folder, scratch->c_str(), 0);
-    return false;
+    return HostProblem(error);
   }
-  return true;
+  return {};
 }
 
 namespace {
@@ -203,41 +205,37 @@ std::filesystem::path FollowLinks(std::filesystem::path file) {
 namespace {
 
 // A device or a pipe takes the bytes as they come.
-bool WriteInPlace(const std::filesystem::path& file, std::string_view bytes, std::string& reason) {
+Result<void> WriteInPlace(const std::filesystem::path& file, std::string_view bytes) {
   UniqueFd descriptor(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (!descriptor.Valid() || !WriteAll(descriptor.Get(), bytes)) {
-    reason = Reason(errno);
-    return false;
+    return HostProblem(errno);
   }
   if (::close(descriptor.Get()) != 0) {
-    reason = Reason(errno);
-    return false;
+    return HostProblem(errno);
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool ReplaceFile(const std::filesystem::path& named, std::string_view bytes, std::string& reason) {
+Result<void> ReplaceFile(const std::filesystem::path& named, std::string_view bytes) {
   std::filesystem::path file = FollowLinks(named);
   std::string name = file.filename().string();
   struct stat info {};
   if (name.empty() || name == "." || name == ".." ||
       (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-    reason = Reason(EISDIR);
-    return false;
+    return HostProblem(EISDIR);
   }
   if (::lstat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-    return WriteInPlace(file, bytes, reason);
+    return WriteInPlace(file, bytes);
   }
   std::filesystem::path folder = file.parent_path();
   UniqueFd descriptor(::open(folder.empty() ? "." : folder.c_str(),
                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!descriptor.Valid()) {
-    reason = Reason(errno);
-    return false;
+    return HostProblem(errno);
   }
-  return ReplaceFileAt(descriptor.Get(), name, bytes, reason);
+  return ReplaceFileAt(descriptor.Get(), name, bytes);
 }
 
 namespace {
@@ -278,14 +276,12 @@ Claim ClaimByCreate(int folder, const std::string& name, std::string_view bytes)
 
 }  // namespace
 
-std::optional<std::string> WriteFreshFile(const std::filesystem::path& folder,
-                                          const std::function<std::string(int)>& nameOf,
-                                          int tries, std::string_view bytes, std::string& reason,
-                                          NameClaim first) {
+Result<std::string> WriteFreshFile(const std::filesystem::path& folder,
+                                   const std::function<std::string(int)>& nameOf, int tries,
+                                   std::string_view bytes, NameClaim first) {
   UniqueFd descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!descriptor.Valid()) {
-    reason = "cannot write into " + folder.string() + ": " + Reason(errno);
-    return std::nullopt;
+    return Problem{"cannot write into " + folder.string() + ": " + Reason(errno)};
   }
   int at = descriptor.Get();
   NameClaim method = first;
@@ -301,8 +297,7 @@ std::optional<std::string> WriteFreshFile(const std::filesystem::path& folder,
     if (method != NameClaim::ExclusiveCreate && !scratch) {
       scratch = WriteScratch(at, bytes);
       if (!scratch) {
-        reason = "cannot write into " + folder.string() + ": " + Reason(errno);
-        return std::nullopt;
+        return Problem{"cannot write into " + folder.string() + ": " + Reason(errno)};
       }
     }
     Claim claim = method == NameClaim::NoReplaceRename ? ClaimByRename(at, *scratch, name)
@@ -325,14 +320,13 @@ std::optional<std::string> WriteFreshFile(const std::filesystem::path& folder,
       continue;
     }
     if (claim == Claim::Failed) {
-      reason = "cannot write " + (folder / name).string() + ": " + Reason(errno);
+      Problem problem{"cannot write " + (folder / name).string() + ": " + Reason(errno)};
       dropScratch();
-      return std::nullopt;
+      return problem;
     }
   }
   dropScratch();
-  reason = "no free name left in " + folder.string();
-  return std::nullopt;
+  return Problem{"no free name left in " + folder.string()};
 }
 
 }  // namespace wander::platform

@@ -10,6 +10,7 @@
 
 #include "platform/byte_source.hpp"
 #include "platform/drive_files.hpp"
+#include "platform/result.hpp"
 #include "platform/host/unique_fd.hpp"
 
 namespace wander::platform {
@@ -44,10 +45,10 @@ OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType);
 
 // Writes bytes into a fresh scratch file of the folder and renames it over name, so that readers
 // see the old file or the new one, never a part. Whatever name is (a file, a link, a hard link
-// shared with a file elsewhere) is replaced, never written through. On failure (false, reason
-// set to the host's words) the old file is as it was and no scratch file is left.
-bool ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
-                   std::string& reason);
+// shared with a file elsewhere) is replaced, never written through. On failure the old file is
+// as it was and no scratch file is left; the problem is the host's words for the failure alone
+// ("No space left on device"), for the caller to say which file it was.
+Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view bytes);
 
 // The file a user names, with the links of its own name followed as the host follows them.
 std::filesystem::path FollowLinks(std::filesystem::path file);
@@ -55,7 +56,8 @@ std::filesystem::path FollowLinks(std::filesystem::path file);
 // A file a user names, written whole: the links of its name are followed as the host follows
 // them, then the file they lead to is replaced by ReplaceFileAt (a hard link of it with it, so
 // that other names of the old file keep the old bytes). A device or a pipe is written in place.
-bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
+// The problem, as ReplaceFileAt's, is the host's words alone.
+Result<void> ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
 
 // How a fresh name is claimed without replacing a file that has it; each falls back to the next
 // where the file system cannot do it.
@@ -67,10 +69,11 @@ enum class NameClaim {
 
 // Writes bytes under the first name nameOf(1), nameOf(2) ... nameOf(tries) of the folder that
 // no file has, whole (the first two claims) or at least never over another file. Returns the
-// name, or nullopt with reason set.
-std::optional<std::string> WriteFreshFile(const std::filesystem::path& folder,
-                                          const std::function<std::string(int)>& nameOf,
-                                          int tries, std::string_view bytes, std::string& reason,
-                                          NameClaim first = NameClaim::NoReplaceRename);
+// name, or the problem in full ("cannot write into FOLDER: REASON", "no free name left in
+// FOLDER").
+Result<std::string> WriteFreshFile(const std::filesystem::path& folder,
+                                   const std::function<std::string(int)>& nameOf, int tries,
+                                   std::string_view bytes,
+                                   NameClaim first = NameClaim::NoReplaceRename);
 
 }  // namespace wander::platform

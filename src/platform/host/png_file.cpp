@@ -21,9 +21,8 @@ Result<void> WriteIndexedPng(const IndexedImage& image, const std::filesystem::p
   if (!bytes) {
     return Problem{bytes.error()};
   }
-  std::string reason;
-  if (!ReplaceFile(file, *bytes, reason)) {
-    return Problem{"cannot write " + file.string() + ": " + reason};
+  if (Result<void> written = ReplaceFile(file, *bytes); !written) {
+    return Problem{"cannot write " + file.string() + ": " + written.error()};
   }
   return {};
 }

@@ -42,8 +42,9 @@ std::optional<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
     }
     return name + ".png";
   };
-  std::optional<std::string> name = WriteFreshFile(folder, nameOf, MaxNumber, *bytes, error);
+  Result<std::string> name = WriteFreshFile(folder, nameOf, MaxNumber, *bytes);
   if (!name) {
+    error = name.error();
     return std::nullopt;
   }
   return folder / *name;
@@ -60,8 +61,9 @@ std::optional<std::filesystem::path> WriteShownScreenshot(int width, int height,
   std::filesystem::path folder = screenFile.parent_path();
   std::string shownName = screenFile.stem().string() + "-shown.png";
   auto nameOf = [&](int) { return shownName; };
-  std::optional<std::string> name = WriteFreshFile(folder, nameOf, 1, *bytes, error);
+  Result<std::string> name = WriteFreshFile(folder, nameOf, 1, *bytes);
   if (!name) {
+    error = name.error();
     return std::nullopt;
   }
   return folder / *name;
