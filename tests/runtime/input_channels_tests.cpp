@@ -249,6 +249,72 @@ TEST(InputChannels, ReadsAcrossTheBufferBoundary) {
   }
 }
 
+// The outcome of a header search and the line after it: "found, <next line>" or "error N".
+std::string SearchOutcome(InputChannels& channels, const std::string& sought, bool skipping) {
+  std::optional<int> error = ErrorNumberOf([&] {
+    if (skipping) {
+      channels.SkipFieldsUntil(1, sought);
+      return;
+    }
+    while (!UpperCaseEquals(channels.ReadField(1), sought)) {
+    }
+  });
+  if (error) {
+    return "error " + std::to_string(*error);
+  }
+  return "found, " + Perform(channels, L);
+}
+
+TEST(InputChannels, SkipsFieldsAsReadFieldReadsThem) {
+  // Given a search for an upper-cased header, as the portal table seeks it, behind a first line
+  // of every length from well inside the buffer to past its end, so that each case's bytes fall
+  // on both sides of the refill; and the same bytes one at a time.
+  struct Case {
+    const char* about;
+    std::string bytes;
+    std::string sought;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"a header line", "a\r\n//zz\r\n//A\r\nbody\r\n", "//A", "found, body"},
+      {"either letter case", "//a\r\nbody\r\n", "//A", "found, body"},
+      {"blanks around the header", " \t//A  \r\nbody\r\n", "//A", "found, body"},
+      {"a space inside is no match", "// A\r\n//A\r\nbody\r\n", "//A", "found, body"},
+      {"after a comma, the rest of the line", "x,//A,rest\r\nnext\r\n", "//A", "found, rest"},
+      {"inside a field is no match", "x//A\r\n//A\r\nbody\r\n", "//A", "found, body"},
+      {"a quoted stretch hides a header", "\"q\r\n//A\r\n\"\r\n//A\r\nbody\r\n", "//A",
+       "found, body"},
+      {"a quote inside a field", "a\"b\r\n//A\r\nbody\r\n", "//A", "found, body"},
+      {"an LF alone joins lines", "//A\nb\r\n//A\r\nnext\r\n", "//A", "found, next"},
+      {"LF CR: the CR is dropped", "x\n\r//A\r\n//A\r\nbody\r\n", "//A", "found, body"},
+      {"a NUL is dropped", "//\0A\r\nbody\r\n"s, "//A", "found, body"},
+      {"CR alone ends the header", "x\r//A\rbody\r", "//A", "found, body"},
+      {"Ctrl-Z before the header", "x\r\n\x1A//A\r\n", "//A", "error 62"},
+      {"no header", "//B\r\nx\r\n", "//A", "error 62"},
+      {"a header of letters", "x,a\r\nbody\r\n", "A", "found, body"},
+      {"an empty header", "x,,y\r\nbody\r\n", "", "found, y"},
+  };
+  Channels c;
+  for (const Case& test : cases) {
+    for (std::size_t first = 480; first <= 516; ++first) {
+      const std::string bytes = std::string(first, 'p') + "\r\n" + test.bytes;
+      for (bool oneByteAtATime : {false, true}) {
+        for (bool skipping : {true, false}) {
+          c.channels.CloseChannel(1);
+          if (oneByteAtATime) {
+            c.channels.OpenSource(std::make_unique<OneByteSource>(bytes), 1);
+          } else {
+            c.channels.OpenSource(std::make_unique<platform::MemoryByteSource>(bytes), 1);
+          }
+          EXPECT_EQ(SearchOutcome(c.channels, test.sought, skipping), test.outcome)
+              << test.about << ", first line " << first << (skipping ? "" : ", by ReadField")
+              << (oneByteAtATime ? ", one byte a read" : "");
+        }
+      }
+    }
+  }
+}
+
 TEST(InputChannels, EndsTextsAtTheLengthLimit) {
   // A text holds at most 32767 bytes: a longer field or line fails as joining its pieces would,
   // and an endless line fails there too instead of growing without bound.
