@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace wander::runtime {
 
@@ -149,6 +150,39 @@ Extended Extended::Rounded(bool negative, int exponent, WideUnsigned magnitude, 
   return value;
 }
 
+namespace {
+
+// The float or double of sign, significand and exponent: rounded × 2^exponent, where rounded
+// has come from RoundToFormat for that format (so the value is representable).
+template <typename T>
+T FromParts(bool negative, std::uint64_t rounded, int exponent) {
+  using Bits = std::conditional_t<sizeof(T) == sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
+  static_assert(sizeof(Bits) == sizeof(T));
+  constexpr int Precision = std::numeric_limits<T>::digits;  // the hidden bit included
+  constexpr int MinNormal = std::numeric_limits<T>::min_exponent - 1;
+  constexpr int Bias = std::numeric_limits<T>::max_exponent - 1;
+  constexpr Bits FractionMask = (Bits{1} << (Precision - 1)) - 1;
+  Bits bits = Bits{negative} << (sizeof(Bits) * 8 - 1);
+  if (rounded != 0) {
+    const int lead = 63 - std::countl_zero(rounded);
+    const int leading = exponent + lead;  // the value lies in [2^leading, 2^(leading + 1))
+    if (leading < MinNormal) {
+      // A subnormal: its significand counts units of 2^(MinNormal - Precision + 1).
+      bits |= static_cast<Bits>(rounded << (exponent - (MinNormal - Precision + 1)));
+    } else {
+      const int shift = lead - (Precision - 1);
+      const std::uint64_t normalized = shift >= 0 ? rounded >> shift : rounded << -shift;
+      bits |= (static_cast<Bits>(leading + Bias) << (Precision - 1)) |
+              (static_cast<Bits>(normalized) & FractionMask);
+    }
+  }
+  T value = 0;
+  std::memcpy(&value, &bits, sizeof value);  // not bit_cast: see Extended(double)
+  return value;
+}
+
+}  // namespace
+
 // The value in the narrower binary format T (float or double), rounded once.
 template <typename T>
 T Extended::Narrowed() const {
@@ -163,6 +197,12 @@ T Extended::Narrowed() const {
     case Kind::Finite:
       break;
   }
+  // Most values the game computes are doubles exactly; the host narrows those with one rounding,
+  // to nearest with ties to even, as below.
+  double exact = 0;
+  if (AsDouble(exact)) {
+    return static_cast<T>(exact);
+  }
   std::uint64_t rounded = 0;
   int exponent = 0;
   if (!RoundToFormat(significand_, exponent_, std::numeric_limits<T>::digits,
@@ -170,8 +210,7 @@ T Extended::Narrowed() const {
                      std::numeric_limits<T>::max_exponent - 1, rounded, exponent)) {
     return negative_ ? -infinity : infinity;
   }
-  const T magnitude = std::ldexp(static_cast<T>(rounded), exponent);
-  return negative_ ? -magnitude : magnitude;
+  return FromParts<T>(negative_, rounded, exponent);
 }
 
 double Extended::ToDouble() const {

@@ -172,6 +172,32 @@ TEST(Extended, ComputesAsThePcsExtendedFormat) {
   }
 }
 
+TEST(Extended, NarrowsAsThePcsExtendedFormat) {
+  if (!HostHasTheExtendedFormat) {
+    GTEST_SKIP() << "the host's long double is not the extended format";
+  }
+  // Given values of every significand width, from below the smallest subnormal to beyond the
+  // largest finite value of each narrower format, and values that are exactly doubles.
+  std::mt19937_64 engine{20261223};
+  for (int i = 0; i < 40000; ++i) {
+    const int width = 1 + static_cast<int>(engine() % 64);
+    const std::uint64_t significand = (engine() >> (64 - width)) | (std::uint64_t{1} << (width - 1));
+    const bool toSingle = i % 2 == 0;
+    const int exponent = toSingle ? static_cast<int>(engine() % 320) - 180
+                                  : static_cast<int>(engine() % 2200) - 1130;
+    long double value = std::ldexp(static_cast<long double>(significand), exponent);
+    value = engine() % 2 == 0 ? value : -value;
+    const Extended x = FromLongDouble(value);
+    ASSERT_EQ(AsLongDouble(x), value);
+    const double asDouble = x.ToDouble();
+    const float asSingle = x.ToFloat();
+    EXPECT_EQ(std::signbit(asDouble), std::signbit(value));
+    EXPECT_EQ(std::signbit(asSingle), std::signbit(value));
+    EXPECT_EQ(asDouble, static_cast<double>(value)) << static_cast<double>(value);
+    EXPECT_EQ(asSingle, static_cast<float>(value)) << static_cast<double>(value);
+  }
+}
+
 TEST(DecimalScaled, RoundsAsThePcsExtendedFormat) {
   if (!HostHasTheExtendedFormat) {
     GTEST_SKIP() << "the host's long double is not the extended format";
