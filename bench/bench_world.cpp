@@ -16,12 +16,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "game/lighting.hpp"
-#include "graphics/palette_file.hpp"
-#include "runtime/shell.hpp"
-#include "world/map_file.hpp"
-#include "world/portal_table.hpp"
-#include "world/tile_catalogue.hpp"
+#include "game/game_main.hpp"
+#include "runtime/errors.hpp"
 
 namespace wander::bench {
 
@@ -93,17 +89,18 @@ void ReplaceFile(const fs::path& file, const std::string& bytes) {
 
 namespace {
 
-// The section of grass in the portal table: where its body starts and where its terminator line
-// starts.
-std::pair<std::size_t, std::size_t> GrassSection(const std::string& table) {
-  std::size_t header = table.find("//grass\r\n");
+// The section of the first map in the portal table, under its header line as the bundled world
+// writes it: where its body starts and where its terminator line starts.
+std::pair<std::size_t, std::size_t> FirstMapSection(const std::string& table) {
+  const std::string headerLine = std::string("//") + world::StartMap + "\r\n";
+  std::size_t header = table.find(headerLine);
   if (header == std::string::npos) {
-    throw std::runtime_error("the portal table has no section //grass");
+    throw std::runtime_error("the portal table has no section for the first map");
   }
-  std::size_t body = header + 9;
+  std::size_t body = header + headerLine.size();
   std::size_t end = table.find("\\\\", body);
   if (end == std::string::npos) {
-    throw std::runtime_error("the section //grass has no end");
+    throw std::runtime_error("the section of the first map has no end");
   }
   return {body, table.rfind("\r\n", end) + 2};
 }
@@ -140,9 +137,9 @@ void AddSectionsAhead(const std::filesystem::path& driveC, int count, int portal
   ReplaceFile(file, ahead + ReadWhole(file));
 }
 
-int PortalsOfGrass(const std::filesystem::path& driveC) {
+int PortalsOfFirstMap(const std::filesystem::path& driveC) {
   std::string table = ReadWhole(GameFolderOf(driveC) / "portal.dat");
-  auto [body, end] = GrassSection(table);
+  auto [body, end] = FirstMapSection(table);
   int lines = 0;
   for (std::size_t at = body; at < end; at = table.find("\r\n", at) + 2) {
     ++lines;
@@ -150,18 +147,18 @@ int PortalsOfGrass(const std::filesystem::path& driveC) {
   return lines / 4;
 }
 
-void AddPortalsToGrass(const std::filesystem::path& driveC, int count) {
+void AddPortalsToFirstMap(const std::filesystem::path& driveC, int count) {
   fs::path file = GameFolderOf(driveC) / "portal.dat";
   std::string table = ReadWhole(file);
   std::string added;
-  for (int portal = PortalsOfGrass(driveC); portal < count; ++portal) {
+  for (int portal = PortalsOfFirstMap(driveC); portal < count; ++portal) {
     // Cycles through the 20 cells below the bottom edge, then the 12 right and the 12 left of it.
     int cell = portal % 44;
     int row = cell < 20 ? 12 : (cell - 20) % 12;
     int col = cell < 20 ? cell : cell < 32 ? 20 : -1;
     added += std::to_string(row) + "\r\n" + std::to_string(col) + "\r\nwoods\r\nNOSTAY\r\n";
   }
-  table.insert(GrassSection(table).second, added);
+  table.insert(FirstMapSection(table).second, added);
   ReplaceFile(file, table);
 }
 
@@ -193,16 +190,10 @@ PreparedGame::PreparedGame(const std::filesystem::path& driveC, bool recordStart
       platform_(recorder_, output_),
       instance_(platform_) {
   recorder_.recording = recordStartUp;
-  world::Game& game = instance_.Game();
-  runtime::Machine& machine = instance_.Machine();
-  runtime::RunShellCommand(machine, "cd c:\\gd\\Wander");
-  world::LoadTileCatalogue(game);
-  instance_.Screen().SetGraphicsMode(machine);
-  graphics::LoadPalette(machine, instance_.Screen());
-  runtime::Text firstMap = "grass";
-  world::LoadMap(game, firstMap);
-  world::LoadPortals(game);
-  game::Lighting(game);
+  {
+    runtime::RoutineScope scope(runtime::Routine::GameMain);
+    game::StartUp(instance_.Game());
+  }
   recorder_.recording = false;
 }
 
@@ -300,9 +291,9 @@ std::size_t ReadFilesPlainly(const std::vector<std::string>& hostPaths,
 
 std::size_t ReadAndCopyPlainly(const std::vector<std::string>& hostPaths,
                                std::span<std::uint8_t> buffer, platform::VideoMemory& video) {
-  constexpr int Tile = 16;
-  constexpr int Columns = platform::ScreenWidth / Tile;
-  constexpr int Rows = 12;
+  constexpr int Tile = world::TileSize;
+  constexpr int Columns = world::MapColumns;
+  constexpr int Rows = world::MapRows;
   std::size_t total = 0;
   int cell = 0;
   for (const std::string& hostPath : hostPaths) {

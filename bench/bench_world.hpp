@@ -45,11 +45,11 @@ void AddUnrelatedFiles(const std::filesystem::path& driveC, int count);
 // Puts count sections of portalsEach portals each, for maps that do not exist, ahead of the
 // sections of the portal table.
 void AddSectionsAhead(const std::filesystem::path& driveC, int count, int portalsEach);
-// Adds portals to the section of the map grass, on cells just off its bottom, right and left
+// Adds portals to the section of the first map, on cells just off its bottom, right and left
 // edges, until it holds count; a walk inside the map passes none of them.
-void AddPortalsToGrass(const std::filesystem::path& driveC, int count);
-// The number of portal records in the section of the map grass.
-int PortalsOfGrass(const std::filesystem::path& driveC);
+void AddPortalsToFirstMap(const std::filesystem::path& driveC, int count);
+// The number of portal records in the section of the first map.
+int PortalsOfFirstMap(const std::filesystem::path& driveC);
 
 // Drive C that counts the opens for reading and notes their DOS paths while recording is on.
 class RecordingDrive final : public platform::DriveFiles {
@@ -80,7 +80,7 @@ class RecordingDrive final : public platform::DriveFiles {
 };
 
 // A game on a drive folder after the start-up the game itself goes through: the tile
-// catalogue, the graphics mode, the palette, the map "grass" with its portals, the lighting.
+// catalogue, the graphics mode, the palette, the first map with its portals, the lighting.
 // The clock is fixed at noon. With recordStartUp the files start-up opens are recorded.
 class PreparedGame {
  public:

@@ -31,13 +31,13 @@ enum class World {
   Bundled,
   UnrelatedFiles,  // 20,000 files that are no tiles in the tiles folder
   SectionsAhead,   // 300 sections of 40 portals ahead of the portal table's own
-  FortyPortals,    // the map grass with 40 portals
+  FortyPortals,    // the first map with 40 portals
 };
 
 constexpr int UnrelatedFileCount = 20000;
 constexpr int SectionsAheadCount = 300;
 constexpr int PortalsPerSection = 40;
-constexpr int PortalsOnGrass = 40;
+constexpr int PortalsOnFirstMap = 40;
 
 // A copy of the bundled world grown into the world asked for, made once on first use.
 const fs::path& DriveOf(World world) {
@@ -55,7 +55,7 @@ const fs::path& DriveOf(World world) {
         AddSectionsAhead(copy->Path(), SectionsAheadCount, PortalsPerSection);
         break;
       case World::FortyPortals:
-        AddPortalsToGrass(copy->Path(), PortalsOnGrass);
+        AddPortalsToFirstMap(copy->Path(), PortalsOnFirstMap);
         break;
     }
   }
@@ -72,8 +72,8 @@ PreparedGame& GameOn(World world) {
   return *game;
 }
 
-void LoadGrass(world::Game& game) {
-  Text name = "grass";
+void LoadStartMap(world::Game& game) {
+  Text name = world::StartMap;
   world::LoadMap(game, name);
   world::LoadPortals(game);
 }
@@ -127,7 +127,7 @@ void ReadFloor(benchmark::State& state, const std::vector<std::string>& files) {
 std::vector<std::string> LoadMapFiles() {
   PreparedGame& prepared = GameOn(World::Bundled);
   return prepared.FilesReadBy([&] {
-    Text name = "grass";
+    Text name = world::StartMap;
     world::LoadMap(prepared.Game(), name);
   });
 }
@@ -139,11 +139,11 @@ void BM_LoadMap(benchmark::State& state) {
     const std::size_t files = LoadMapFiles().size();
     const std::size_t opensBefore = prepared.Recorder().opens;
     for (auto _ : state) {
-      Text name = "grass";
+      Text name = world::StartMap;
       world::LoadMap(game, name);
     }
     if (prepared.Recorder().opens - opensBefore != files * state.iterations() ||
-        game.state.currentMap != "grass" || files != 241) {
+        game.state.currentMap != world::StartMap || files != world::MapCellCount + 1) {
       state.SkipWithError("LoadMap did not read the map and its 240 tiles each time");
     }
     state.counters["files"] = static_cast<double>(files);
@@ -163,7 +163,42 @@ void BM_LoadMapFloorReadCopy(benchmark::State& state) {
   }
 }
 
-// Passes of the main loop from a cell of the map grass and back to it.
+// LoadPortals of the first map with 300 sections of other maps ahead of its own: the header
+// search passes over them all.
+std::vector<std::string> LoadPortalsFiles() {
+  PreparedGame& prepared = GameOn(World::SectionsAhead);
+  return prepared.FilesReadBy([&] { world::LoadPortals(prepared.Game()); });
+}
+
+void BM_LoadPortalsSectionsAhead(benchmark::State& state) {
+  Guarded(state, [&] {
+    PreparedGame& prepared = GameOn(World::SectionsAhead);
+    world::Game& game = prepared.Game();
+    const std::vector<std::string> files = LoadPortalsFiles();
+    const int records = PortalsOfFirstMap(DriveOf(World::SectionsAhead));
+    bool found = true;
+    for (auto _ : state) {
+      world::LoadPortals(game);
+      state.PauseTiming();
+      // The table holds the first map's records and nothing after them.
+      const world::GameState& now = game.state;
+      found = found && now.currentMap == world::StartMap && records > 0 &&
+              !now.portalFields.At(world::PortalRecordFields * (records - 1) + 1)->empty() &&
+              now.portalFields.At(world::PortalRecordFields * records + 1)->empty();
+      state.ResumeTiming();
+    }
+    if (!found || files.size() != 1) {
+      state.SkipWithError("LoadPortals did not read the first map's section");
+    }
+    state.counters["bytes"] = static_cast<double>(TotalBytes(files));
+  });
+}
+
+void BM_LoadPortalsSectionsAheadFloorRead(benchmark::State& state) {
+  ReadFloor(state, LoadPortalsFiles());
+}
+
+// Passes of the main loop from a cell of the first map and back to it.
 struct PassRun {
   World world;
   Single row;
@@ -178,7 +213,7 @@ struct PassRun {
 std::vector<std::string> PassFiles(const PassRun& run) {
   PreparedGame& prepared = GameOn(run.world);
   world::Game& game = prepared.Game();
-  LoadGrass(game);
+  LoadStartMap(game);
   game.state.heroRow = run.row;
   game.state.heroCol = run.col;
   return prepared.FilesReadBy([&] {
@@ -214,7 +249,7 @@ void BM_Passes(benchmark::State& state, const PassRun& run) {
     PreparedGame& prepared = GameOn(run.world);
     world::Game& game = prepared.Game();
     const std::size_t files = PassFiles(run).size();
-    LoadGrass(game);
+    LoadStartMap(game);
     game.state.heroRow = run.row;
     game.state.heroCol = run.col;
     const int passesBefore = game.state.passes;
@@ -247,7 +282,7 @@ void BM_Passes(benchmark::State& state, const PassRun& run) {
     const auto iterations = static_cast<std::size_t>(state.iterations());
     const world::GameState& end = game.state;
     if (end.passes - passesBefore != static_cast<int>(run.keys.size() * iterations) ||
-        end.heroRow != run.row || end.heroCol != run.col || end.currentMap != "grass") {
+        end.heroRow != run.row || end.heroCol != run.col || end.currentMap != world::StartMap) {
       state.SkipWithError("the passes did not walk as expected");
     }
     if (prepared.Recorder().opens - opensBefore != files * iterations) {
@@ -284,7 +319,7 @@ void BM_StartUp(benchmark::State& state, World world) {
       auto game = std::make_unique<PreparedGame>(DriveOf(world));
       state.PauseTiming();
       const world::GameState& started = game->Game().state;
-      whole = whole && started.currentMap == "grass" && started.tileCount == tiles &&
+      whole = whole && started.currentMap == world::StartMap && started.tileCount == tiles &&
               game->Recorder().opens == files;
       game.reset();
       state.ResumeTiming();
@@ -316,20 +351,27 @@ void BM_StartUpFloor(benchmark::State& state, World world) {
   state.counters["listed"] = static_cast<double>(entries);
 }
 
-const PassRun KeyPass{World::Bundled, 8, 8, {KeyRight, KeyLeft}};
-const PassRun KeyPassFortyPortals{World::FortyPortals, 8, 8, {KeyRight, KeyLeft}};
+// From the start cell one step right and back.
+const PassRun KeyPass{World::Bundled, world::StartRow, world::StartCol, {KeyRight, KeyLeft}};
+const PassRun KeyPassFortyPortals{World::FortyPortals, world::StartRow, world::StartCol,
+                                  {KeyRight, KeyLeft}};
 // Through the portal at the top of the first map to the woods, and back through the woods'
 // portal at the bottom: two passes, each loading and drawing a map and reading its portals.
-const PassRun PortalPass{World::Bundled, 0, 8, {KeyUp, KeyDown}};
-const PassRun PortalPassSectionsAhead{World::SectionsAhead, 0, 8, {KeyUp, KeyDown}};
-const PassRun PassAfterSave{World::Bundled, 8, 8, {KeyRight, KeyLeft}, true};
-const PassRun PassAfterSaveUnrelated{World::UnrelatedFiles, 8, 8, {KeyRight, KeyLeft}, true};
+const PassRun PortalPass{World::Bundled, 0, world::StartCol, {KeyUp, KeyDown}};
+const PassRun PortalPassSectionsAhead{World::SectionsAhead, 0, world::StartCol, {KeyUp, KeyDown}};
+const PassRun PassAfterSave{World::Bundled, world::StartRow, world::StartCol, {KeyRight, KeyLeft},
+                            true};
+const PassRun PassAfterSaveUnrelated{World::UnrelatedFiles, world::StartRow, world::StartCol,
+                                     {KeyRight, KeyLeft}, true};
 
 void Register() {
   auto micro = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); };
   micro(benchmark::RegisterBenchmark("BM_LoadMap", BM_LoadMap));
   micro(benchmark::RegisterBenchmark("BM_LoadMapFloorRead", BM_LoadMapFloorRead));
   micro(benchmark::RegisterBenchmark("BM_LoadMapFloorReadCopy", BM_LoadMapFloorReadCopy));
+  micro(benchmark::RegisterBenchmark("BM_LoadPortalsSectionsAhead", BM_LoadPortalsSectionsAhead));
+  micro(benchmark::RegisterBenchmark("BM_LoadPortalsSectionsAheadFloorRead",
+                                     BM_LoadPortalsSectionsAheadFloorRead));
   const std::pair<const char*, const PassRun*> passes[] = {
       {"KeyPass", &KeyPass},
       {"KeyPassFortyPortals", &KeyPassFortyPortals},

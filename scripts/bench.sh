@@ -116,6 +116,8 @@ print("|---|---|---|---|---|---|")
 row(f"LoadMap of a full map ({files('BM_LoadMap')} files)", "BM_LoadMap", "BM_LoadMapFloorRead",
     "open + read + close", "1.3 x")
 row("  the same, floor with the pixels copied", "BM_LoadMap", "BM_LoadMapFloorReadCopy", "+ copy")
+row(f"LoadPortals, 300 sections ahead ({count('BM_LoadPortalsSectionsAhead', 'bytes'):,} bytes)",
+    "BM_LoadPortalsSectionsAhead", "BM_LoadPortalsSectionsAheadFloorRead", "open + read + close")
 for name, figure, goal in [
         ("KeyPass", "main-loop pass, no portal", "1.5 x"),
         ("KeyPassFortyPortals", "main-loop pass, a map of 40 portals", "1.5 x"),

@@ -18,8 +18,6 @@ using runtime::Extended;
 using runtime::StoreNumber;
 using runtime::Text;
 
-namespace {
-
 void StartUp(world::Game& game) {
   world::GameState& state = game.state;
   runtime::RunShellCommand(game.machine, "cd c:\\gd\\Wander");
@@ -34,6 +32,8 @@ void StartUp(world::Game& game) {
   world::LoadPortals(game);
   Lighting(game);
 }
+
+namespace {
 
 Text WaitForKey(runtime::Machine& machine) {
   for (;;) {
