@@ -1,4 +1,4 @@
-// A Tiled project judged as the game needs it, and written as a game folder.
+// A Tiled project judged as the game needs it: its tilesets, maps and portal objects.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,22 +7,15 @@
 #include <set>
 
 #include "converters.hpp"
-#include "world_build.hpp"
-#include "world_source.hpp"
 #include "tiled_files.hpp"
 #include "tiled_project.hpp"
+#include "world_source.hpp"
 
 namespace wander::tools::tiled {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Shown(const fs::path& file, const fs::path& project) {
-  std::error_code status;
-  fs::path relative = fs::relative(file, project, status);
-  return status || relative.empty() ? file.string() : relative.generic_string();
-}
 
 std::string CellName(int row, int col) {
   return "row " + std::to_string(row) + ", column " + std::to_string(col);
@@ -77,7 +70,7 @@ std::optional<int> PictureSize(const fs::path& file, int& width, int& height) {
 JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
                            Findings& findings) {
   JudgedTileset judged;
-  const std::string where = Shown(tileset.file, project);
+  const std::string where = ShownInProject(tileset.file, project);
   if (tileset.tileWidth != world::TileSize || tileset.tileHeight != world::TileSize) {
     findings.errors.push_back(where + ": tiles of " + std::to_string(tileset.tileWidth) + " x " +
                               std::to_string(tileset.tileHeight) +
@@ -127,14 +120,14 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
     int width = 0;
     int height = 0;
     if (!PictureSize(tile->image, width, height)) {
-      findings.errors.push_back(tileWhere + ": the picture " + Shown(tile->image, project) +
-                                " is missing or no PNG");
+      findings.errors.push_back(tileWhere + ": the picture " +
+                                ShownInProject(tile->image, project) + " is missing or no PNG");
       continue;
     }
     if (width != world::TileSize || height != world::TileSize) {
-      findings.errors.push_back(tileWhere + ": the picture " + Shown(tile->image, project) +
-                                " is " + std::to_string(width) + " x " + std::to_string(height) +
-                                "; a tile is 16 x 16");
+      findings.errors.push_back(
+          tileWhere + ": the picture " + ShownInProject(tile->image, project) + " is " +
+          std::to_string(width) + " x " + std::to_string(height) + "; a tile is 16 x 16");
     }
     TileEntry entry{name, false};
     if (const TiledProperty* blocking = FindProperty(tile->properties, "blocking")) {
@@ -209,7 +202,7 @@ class ProjectReader {
 };
 
 const JudgedTileset* ProjectReader::TilesetOf(const TiledMap& map) {
-  const std::string where = Shown(map.file, project_);
+  const std::string where = ShownInProject(map.file, project_);
   if (map.tilesets.empty()) {
     findings_.errors.push_back(where + ": uses no tileset");
     return nullptr;
@@ -255,7 +248,7 @@ const JudgedTileset* ProjectReader::TilesetOf(const TiledMap& map) {
 void ProjectReader::ReadCells(const TiledMap& map, const TiledLayer& layer,
                               std::uint32_t firstGid, const JudgedTileset& tileset,
                               MapEntry& entry) {
-  const std::string where = Shown(map.file, project_) + ": layer \"" + layer.name + "\"";
+  const std::string where = ShownInProject(map.file, project_) + ": layer \"" + layer.name + "\"";
   if (!layer.dataProblem.empty()) {
     findings_.errors.push_back(where + ": " + layer.dataProblem);
     return;
@@ -292,7 +285,8 @@ void ProjectReader::ReadCells(const TiledMap& map, const TiledLayer& layer,
 }
 
 void ProjectReader::ReadObjects(const TiledMap& map, const TiledLayer& layer, MapEntry& entry) {
-  const std::string layerWhere = Shown(map.file, project_) + ": layer \"" + layer.name + "\"";
+  const std::string layerWhere =
+      ShownInProject(map.file, project_) + ": layer \"" + layer.name + "\"";
   WarnProperties(layer.properties, {}, layerWhere, findings_);
   for (const TiledObject& object : layer.objects) {
     const std::string where = layerWhere + ": " + ObjectName(object);
@@ -346,18 +340,19 @@ void ProjectReader::Read(WorldEntries& world) {
     }
     std::string name = item.path().stem().string();
     if (!IsSourceName(name)) {
-      findings_.errors.push_back(Shown(item.path(), project_) +
+      findings_.errors.push_back(ShownInProject(item.path(), project_) +
                                  ": a map's name is 1..8 lower-case letters, digits, _ or -");
       continue;
     }
     auto [at, fresh] = files.emplace(name, item.path());
     if (!fresh) {
-      findings_.errors.push_back(Shown(item.path(), project_) + ": a second file for the map " +
-                                 name + " beside " + Shown(at->second, project_));
+      findings_.errors.push_back(ShownInProject(item.path(), project_) +
+                                 ": a second file for the map " + name + " beside " +
+                                 ShownInProject(at->second, project_));
     }
   }
   if (status || files.empty()) {
-    findings_.errors.push_back(Shown(project_ / "maps", project_) +
+    findings_.errors.push_back(ShownInProject(project_ / "maps", project_) +
                                ": no Tiled maps (.tmx, .tmj or .json) in it");
     return;
   }
@@ -368,7 +363,7 @@ void ProjectReader::Read(WorldEntries& world) {
       findings_.errors.push_back(error);
       continue;
     }
-    const std::string where = Shown(file, project_);
+    const std::string where = ShownInProject(file, project_);
     if (map->orientation != "orthogonal") {
       findings_.errors.push_back(where + ": a map of " + map->orientation +
                                  " orientation; the game's maps are orthogonal");
@@ -443,118 +438,12 @@ void ProjectReader::Read(WorldEntries& world) {
 
 }  // namespace
 
-Findings ReadTiledProject(const fs::path& project, WorldEntries& world) {
+Findings ReadTiledProject(const fs::path& project, WorldEntries& world,
+                          std::vector<fs::path>& pictures) {
   Findings findings;
   ProjectReader reader(project, findings);
   reader.Read(world);
-  return findings;
-}
-
-Findings ImportTiled(const fs::path& project, const WorldLocation& output) {
-  Findings findings;
-  WorldEntries entries;
-  ProjectReader reader(project, findings);
-  reader.Read(entries);
-  std::vector<fs::path> sprites;
-  std::error_code status;
-  for (const auto& item : fs::directory_iterator(project / "sprites", status)) {
-    if (LowerCase(item.path().extension().string()) == ".png") {
-      sprites.push_back(item.path());
-    }
-  }
-  std::ranges::sort(sprites);
-  if (!fs::is_regular_file(project / "colors.pal")) {
-    findings.errors.push_back("colors.pal: missing; the palette of the world goes beside the "
-                              "tileset");
-  }
-  if (!findings.Ok()) {
-    return findings;
-  }
-
-  WorldSource world;
-  world.folder = project;
-  try {
-    // The project folder holds colors.pal as a game folder does: the game's loader reads it.
-    world.palette = WorldPalette(WorldLocation::GameFolder(project));
-  } catch (const runtime::RuntimeError& failure) {
-    findings.errors.push_back("colors.pal: the game cannot read it: " + ReportLine(failure) +
-                              "; wander-tools check names the line");
-    return findings;
-  }
-  auto picture = [&](const std::string& name, const fs::path& png) {
-    try {
-      SourcePicture read = ReadPngPicture(png, world.palette, world.warnings);
-      read.name = name;
-      read.resolved = true;
-      if (std::ranges::find(read.pixels, -1) != read.pixels.end()) {
-        findings.errors.push_back(Shown(png, project) +
-                                  ": transparent pixels; the game draws pictures whole, so "
-                                  "paint the ground under an object into its picture");
-      }
-      world.pictures[name] = read;
-    } catch (const SourceError& error) {
-      findings.errors.push_back(error.what());
-    }
-  };
-  for (std::size_t n = 0; n < entries.tiles.size(); ++n) {
-    const TileEntry& tile = entries.tiles[n];
-    world.tiles.push_back({tile.name, tile.blocking ? 1 : 0});
-    world.tileNumbers[tile.name] = static_cast<int>(n) + 1;
-    picture(tile.name, reader.Pictures()[n]);
-  }
-  for (const fs::path& sprite : sprites) {
-    std::string name = LowerCase(sprite.stem().string());
-    world.sprites.push_back(name);
-    picture(name, sprite);
-  }
-  // The build names a portal by its line in the sources; here each gets a number of its own,
-  // told back as its map and object.
-  std::vector<std::pair<std::string, std::string>> portalNames;
-  for (const MapEntry& map : entries.maps) {
-    SourceMap& source = world.maps[map.name];
-    source.name = map.name;
-    source.file = map.file;
-    source.tiles = map.tiles;
-    source.hasSection = true;
-    for (const PortalEntry& portal : map.portals) {
-      int number = static_cast<int>(portalNames.size()) + 1;
-      portalNames.emplace_back((project / "portals.txt").string() + ":" + std::to_string(number),
-                               Shown(map.file, project) + ": portal object " +
-                                   std::to_string(portal.objectId));
-      source.portals.push_back({portal.row, portal.col, portal.destination, portal.option, number});
-    }
-  }
-  auto named = [&](std::string text) {
-    // The longest first, so that ":12" is not taken for ":1".
-    for (auto it = portalNames.rbegin(); it != portalNames.rend(); ++it) {
-      for (std::size_t at = text.find(it->first); at != std::string::npos;
-           at = text.find(it->first, at + it->second.size())) {
-        std::size_t end = at + it->first.size();
-        if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
-          continue;
-        }
-        text.replace(at, it->first.size(), it->second);
-      }
-    }
-    std::string mapsFolder = project.string() + "/";
-    for (std::size_t at = text.find(mapsFolder); at != std::string::npos;
-         at = text.find(mapsFolder)) {
-      text.erase(at, mapsFolder.size());
-    }
-    return text;
-  };
-  if (!findings.Ok()) {
-    return findings;
-  }
-  BuildRequest request;
-  request.output = output;
-  BuildReport report = BuildWorldSource(world, request);
-  for (const std::string& warning : report.warnings) {
-    findings.warnings.push_back(named(warning));
-  }
-  for (const std::string& error : report.errors) {
-    findings.errors.push_back(named(error));
-  }
+  pictures = reader.Pictures();
   return findings;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "tiled_world.hpp"
 #include "tool_session.hpp"
@@ -19,8 +20,10 @@ constexpr const char* PortalType = "portal";
 Findings ExportTiled(const WorldLocation& location, const std::filesystem::path& project);
 
 // Reads a Tiled project (maps in either of Tiled's formats) and judges it as the game needs it.
-// On success world holds the entries; nothing is written.
-Findings ReadTiledProject(const std::filesystem::path& project, WorldEntries& world);
+// On success world holds the entries and pictures the picture file of each tile, in number
+// order; nothing is written.
+Findings ReadTiledProject(const std::filesystem::path& project, WorldEntries& world,
+                          std::vector<std::filesystem::path>& pictures);
 
 // Reads the project and builds the world from it as "wander-tools build" builds sources: every
 // game file made, the world walked with the game's own rules (a portal landing on a blocking

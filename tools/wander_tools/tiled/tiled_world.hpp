@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "world/game.hpp"
@@ -48,6 +49,15 @@ struct Findings {
 // Whether a portal can stand at a cell: rows -1..12, columns -1..20.
 constexpr bool PortalCellAllowed(int row, int col) {
   return row >= -1 && row <= world::MapRows && col >= -1 && col <= world::MapColumns;
+}
+
+// A file of a project as findings name it: its path relative to the project folder (with "/"),
+// or the whole path when it lies outside.
+inline std::string ShownInProject(const std::filesystem::path& file,
+                                  const std::filesystem::path& project) {
+  std::error_code status;
+  std::filesystem::path relative = std::filesystem::relative(file, project, status);
+  return status || relative.empty() ? file.string() : relative.generic_string();
 }
 
 // The text with the letters A to Z made lower case, as names of files are compared here.

@@ -1,0 +1,125 @@
+// A Tiled project built into a game folder as "wander-tools build" builds world sources.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "converters.hpp"
+#include "tiled_project.hpp"
+#include "world_build.hpp"
+#include "world_source.hpp"
+
+namespace wander::tools::tiled {
+
+namespace fs = std::filesystem;
+
+Findings ImportTiled(const fs::path& project, const WorldLocation& output) {
+  WorldEntries entries;
+  std::vector<fs::path> tilePictures;
+  Findings findings = ReadTiledProject(project, entries, tilePictures);
+  std::vector<fs::path> sprites;
+  std::error_code status;
+  for (const auto& item : fs::directory_iterator(project / "sprites", status)) {
+    if (LowerCase(item.path().extension().string()) == ".png") {
+      sprites.push_back(item.path());
+    }
+  }
+  std::ranges::sort(sprites);
+  if (!fs::is_regular_file(project / "colors.pal")) {
+    findings.errors.push_back(
+        "colors.pal: missing; the palette of the world goes beside the "
+        "tileset");
+  }
+  if (!findings.Ok()) {
+    return findings;
+  }
+
+  WorldSource world;
+  world.folder = project;
+  try {
+    // The project folder holds colors.pal as a game folder does: the game's loader reads it.
+    world.palette = WorldPalette(WorldLocation::GameFolder(project));
+  } catch (const runtime::RuntimeError& failure) {
+    findings.errors.push_back("colors.pal: the game cannot read it: " + ReportLine(failure) +
+                              "; wander-tools check names the line");
+    return findings;
+  }
+  auto picture = [&](const std::string& name, const fs::path& png) {
+    try {
+      SourcePicture read = ReadPngPicture(png, world.palette, world.warnings);
+      read.name = name;
+      read.resolved = true;
+      if (std::ranges::find(read.pixels, -1) != read.pixels.end()) {
+        findings.errors.push_back(ShownInProject(png, project) +
+                                  ": transparent pixels; the game draws pictures whole, so "
+                                  "paint the ground under an object into its picture");
+      }
+      world.pictures[name] = read;
+    } catch (const SourceError& error) {
+      findings.errors.push_back(error.what());
+    }
+  };
+  for (std::size_t n = 0; n < entries.tiles.size(); ++n) {
+    const TileEntry& tile = entries.tiles[n];
+    world.tiles.push_back({tile.name, tile.blocking ? 1 : 0});
+    world.tileNumbers[tile.name] = static_cast<int>(n) + 1;
+    picture(tile.name, tilePictures[n]);
+  }
+  for (const fs::path& sprite : sprites) {
+    std::string name = LowerCase(sprite.stem().string());
+    world.sprites.push_back(name);
+    picture(name, sprite);
+  }
+  // The build names a portal by its line in the sources; here each gets a number of its own,
+  // told back as its map and object.
+  std::vector<std::pair<std::string, std::string>> portalNames;
+  for (const MapEntry& map : entries.maps) {
+    SourceMap& source = world.maps[map.name];
+    source.name = map.name;
+    source.file = map.file;
+    source.tiles = map.tiles;
+    source.hasSection = true;
+    for (const PortalEntry& portal : map.portals) {
+      int number = static_cast<int>(portalNames.size()) + 1;
+      portalNames.emplace_back(
+          (project / "portals.txt").string() + ":" + std::to_string(number),
+          ShownInProject(map.file, project) + ": portal object " + std::to_string(portal.objectId));
+      source.portals.push_back({portal.row, portal.col, portal.destination, portal.option, number});
+    }
+  }
+  auto named = [&](std::string text) {
+    // The longest first, so that ":12" is not taken for ":1".
+    for (auto it = portalNames.rbegin(); it != portalNames.rend(); ++it) {
+      for (std::size_t at = text.find(it->first); at != std::string::npos;
+           at = text.find(it->first, at + it->second.size())) {
+        std::size_t end = at + it->first.size();
+        if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+          continue;
+        }
+        text.replace(at, it->first.size(), it->second);
+      }
+    }
+    std::string mapsFolder = project.string() + "/";
+    for (std::size_t at = text.find(mapsFolder); at != std::string::npos;
+         at = text.find(mapsFolder)) {
+      text.erase(at, mapsFolder.size());
+    }
+    return text;
+  };
+  if (!findings.Ok()) {
+    return findings;
+  }
+  BuildRequest request;
+  request.output = output;
+  BuildReport report = BuildWorldSource(world, request);
+  for (const std::string& warning : report.warnings) {
+    findings.warnings.push_back(named(warning));
+  }
+  for (const std::string& error : report.errors) {
+    findings.errors.push_back(named(error));
+  }
+  return findings;
+}
+
+}  // namespace wander::tools::tiled
