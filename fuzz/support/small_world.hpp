@@ -21,10 +21,10 @@ inline std::string GraphicBytes(int widthBits, int height, std::string_view pixe
   return graphics::EncodeGraphicFile(widthBits, height, pixels, payloadLength);
 }
 
-// Every map of the small world: 240 lines of tile 1.
+// Every map of the small world: a line of tile 1 for each cell.
 inline std::string PlainMap() {
   std::string map;
-  for (int cell = 0; cell < 240; ++cell) {
+  for (int cell = 0; cell < world::MapCellCount; ++cell) {
     map += "1\r\n";
   }
   return map;

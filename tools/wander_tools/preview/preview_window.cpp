@@ -12,6 +12,7 @@
 #include "folder_watch.hpp"
 #include "platform/sdl/sdl_video.hpp"
 #include "preview_frame.hpp"
+#include "world/game.hpp"
 #include "world_build.hpp"
 
 namespace wander::tools::preview {
@@ -123,8 +124,8 @@ class Preview {
     maps_ = WorldMaps(world_.Location());
     view_.map = settings.map;
     if (view_.map.empty()) {
-      view_.map = maps_.empty() || std::ranges::find(maps_, "grass") != maps_.end()
-                      ? "grass"
+      view_.map = maps_.empty() || std::ranges::find(maps_, world::StartMap) != maps_.end()
+                      ? world::StartMap
                       : maps_.front();
     }
   }
