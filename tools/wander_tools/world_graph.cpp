@@ -6,6 +6,7 @@
 #include <set>
 
 #include "graphics/console_font.hpp"
+#include "scanned_portals.hpp"
 #include "tool_session.hpp"
 #include "world/map_file.hpp"
 #include "world/portal_table.hpp"
@@ -213,14 +214,10 @@ WorldGraph WalkWorld(const WorldLocation& location, int hour) {
       continue;
     }
     const world::GameState& state = session.State();
-    for (int index = 1; index <= world::LastPortalRecordIndex;
-         index += world::PortalRecordFields) {
-      if (world::EndsPortalTable(state, index)) {
-        break;
-      }
+    for (int index : ScannedPortalRecords(state)) {
       PortalLink link;
       link.from = map.name;
-      link.record = (index - 1) / world::PortalRecordFields;
+      link.record = PortalRecordNumber(index);
       try {
         world::PortalRecord record = world::ReadPortalRecord(state, index);
         link.row = record.row;

@@ -10,6 +10,7 @@
 #include "app/whole_file.hpp"
 #include "graphics/graphic_format.hpp"
 #include "platform/host/png_image.hpp"
+#include "scanned_portals.hpp"
 #include "tile_list.hpp"
 #include "world/portal_table.hpp"
 #include "world_files.hpp"
@@ -211,11 +212,7 @@ bool Importer::ReadPortals() {
       return false;
     }
     map.hasSection = true;
-    for (int index = 1; index <= world::LastPortalRecordIndex;
-         index += world::PortalRecordFields) {
-      if (world::EndsPortalTable(state, index)) {
-        break;
-      }
+    for (int index : ScannedPortalRecords(state)) {
       world::PortalFields fields = world::ReadPortalFields(state, index);
       std::optional<int> row = Canonical(fields.row);
       std::optional<int> col = Canonical(fields.column);

@@ -6,6 +6,7 @@
 
 #include "check.hpp"
 #include "graphics/console_font.hpp"
+#include "scanned_portals.hpp"
 #include "tool_session.hpp"
 #include "world/map_file.hpp"
 #include "world/portal_table.hpp"
@@ -82,11 +83,7 @@ struct OverlayPortal {
 
 std::vector<OverlayPortal> PortalsOf(const world::GameState& state) {
   std::vector<OverlayPortal> portals;
-  for (int index = 1; index <= world::LastPortalRecordIndex;
-       index += world::PortalRecordFields) {
-    if (world::EndsPortalTable(state, index)) {
-      break;
-    }
+  for (int index : ScannedPortalRecords(state)) {
     world::PortalFields fields = world::ReadPortalFields(state, index);
     double row = runtime::NumericValue(fields.row);
     double col = runtime::NumericValue(fields.column);

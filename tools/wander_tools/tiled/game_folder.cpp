@@ -7,6 +7,7 @@
 
 #include "runtime/input_channels.hpp"
 
+#include "scanned_portals.hpp"
 #include "tool_session.hpp"
 #include "world/map_file.hpp"
 #include "world/portal_table.hpp"
@@ -83,11 +84,7 @@ void ReadMap(ToolSession& session, const std::string& name, WorldEntries& world,
     }
     map.tiles[static_cast<std::size_t>(cell)] = number;
   }
-  for (int index = 1; index <= world::LastPortalRecordIndex;
-       index += world::PortalRecordFields) {
-    if (world::EndsPortalTable(state, index)) {
-      break;
-    }
+  for (int index : ScannedPortalRecords(state)) {
     world::PortalFields fields = world::ReadPortalFields(state, index);
     auto row = WholeNumber(fields.row);
     auto col = WholeNumber(fields.column);
