@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "folder_watch.hpp"
+#include "platform/host/host_streams.hpp"
 #include "platform/sdl/sdl_video.hpp"
 #include "preview_frame.hpp"
 #include "world/game.hpp"
@@ -256,17 +257,18 @@ void Preview::Loop() {
 int RunPreview(const PreviewSettings& settings) {
   PreviewWorld world(settings.folder);
   if (world.Watched().empty()) {
-    std::cerr << "wander-tools: " << settings.folder.string()
-              << " is no world: neither world sources (tiles.manifest), nor a drive C (gd/wander) "
-                 "nor a game folder (maps/)\n";
+    platform::ReportProblem("wander-tools",
+                            settings.folder.string() +
+                                " is no world: neither world sources (tiles.manifest), nor a "
+                                "drive C (gd/wander) nor a game folder (maps/)");
     return 2;
   }
   // An idle preview waiting for changes should not keep the desktop awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   platform::sdl::PreferDisplayDrivers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::cerr << "wander-tools: cannot open a window: "
-              << platform::sdl::NoDisplayReason(SDL_GetError()) << "\n";
+    platform::ReportProblem(
+        "wander-tools", "cannot open a window: " + platform::sdl::NoDisplayReason(SDL_GetError()));
     SDL_Quit();
     return 1;
   }
@@ -276,8 +278,8 @@ int RunPreview(const PreviewSettings& settings) {
     Preview preview(settings, world, changed);
     std::string error;
     if (!preview.Open(error)) {
-      std::cerr << "wander-tools: cannot open a window: "
-                << platform::sdl::NoDisplayReason(error) << "\n";
+      platform::ReportProblem("wander-tools",
+                              "cannot open a window: " + platform::sdl::NoDisplayReason(error));
       status = 1;
     } else {
       FolderWatch watch(world.Watched(), [changed] {
@@ -286,8 +288,8 @@ int RunPreview(const PreviewSettings& settings) {
         SDL_PushEvent(&event);
       });
       if (!watch.Running()) {
-        std::cerr << "wander-tools: warning: " << watch.Problem()
-                  << "; press a key to draw the map again\n";
+        platform::ReportProblem(
+            "wander-tools", "warning: " + watch.Problem() + "; press a key to draw the map again");
       }
       preview.Loop();
     }
