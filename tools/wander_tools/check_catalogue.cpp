@@ -227,16 +227,14 @@ void CheckTileNumbers(CheckContext& context) {
   if (context.sources.empty()) {
     return;
   }
-  std::vector<Text> manifest;
-  try {
-    WorldSource world = ReadWorldSource(context.sources);
-    for (const SourceTile& tile : world.tiles) {
-      manifest.push_back(runtime::UpperCase(tile.name + ".grh"));
-    }
-  } catch (const SourceError& error) {
-    context.sink.Add(Severity::Error, "", 0,
-                     std::string("the sources cannot be read: ") + error.what());
+  platform::Result<WorldSource> world = ReadWorldSource(context.sources);
+  if (!world) {
+    context.sink.Add(Severity::Error, "", 0, "the sources cannot be read: " + world.error());
     return;
+  }
+  std::vector<Text> manifest;
+  for (const SourceTile& tile : world->tiles) {
+    manifest.push_back(runtime::UpperCase(tile.name + ".grh"));
   }
   TellMovedTiles(context, manifest, "the manifest of " + context.sources.string(),
                  "\"wander-tools restamp " + mend + " --sources " + context.sources.string() +

@@ -37,13 +37,13 @@ RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {
   session.EnterGameFolder();
   std::vector<Text> order;
   if (!sources.empty()) {
-    try {
-      for (const SourceTile& tile : ReadWorldSource(sources).tiles) {
-        order.push_back(runtime::UpperCase(tile.name + ".grh"));
-      }
-    } catch (const SourceError& error) {
-      report.error = std::string("the sources cannot be read: ") + error.what();
+    platform::Result<WorldSource> world = ReadWorldSource(sources);
+    if (!world) {
+      report.error = "the sources cannot be read: " + world.error();
       return report;
+    }
+    for (const SourceTile& tile : world->tiles) {
+      order.push_back(runtime::UpperCase(tile.name + ".grh"));
     }
     report.order = (sources / "tiles.manifest").string();
   } else {

@@ -62,16 +62,13 @@ void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildR
 }  // namespace
 
 BuildReport BuildWorld(const BuildRequest& request) {
-  WorldSource world;
-  try {
-    world = ReadWorldSource(request.sources);
-  } catch (const std::exception& error) {
-    // A SourceError names file and line; a folder the host will not list says so itself.
+  platform::Result<WorldSource> world = ReadWorldSource(request.sources);
+  if (!world) {
     BuildReport report;
-    report.errors.emplace_back(error.what());
+    report.errors.push_back(world.error());
     return report;
   }
-  return BuildWorldSource(world, request);
+  return BuildWorldSource(*world, request);
 }
 
 BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& request) {

@@ -308,7 +308,10 @@ bool IsSourceName(const std::string& name) {
 void ReadMaps(WorldSource& world);
 void ReadPortals(WorldSource& world);
 
-WorldSource ReadWorldSource(const fs::path& folder) {
+namespace {
+
+// Every source file of the folder, read and checked; throws SourceError at the first fault.
+WorldSource ReadEverySource(const fs::path& folder) {
   WorldSource world;
   world.folder = folder;
   std::error_code status;
@@ -328,6 +331,19 @@ WorldSource ReadWorldSource(const fs::path& folder) {
   ReadMaps(world);
   ReadPortals(world);
   return world;
+}
+
+}  // namespace
+
+platform::Result<WorldSource> ReadWorldSource(const fs::path& folder) {
+  try {
+    return ReadEverySource(folder);
+  } catch (const SourceError& error) {
+    return platform::Problem{error.what()};
+  } catch (const fs::filesystem_error& error) {
+    // A folder the host will not list says so itself.
+    return platform::Problem{error.what()};
+  }
 }
 
 }  // namespace wander::tools

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "converters.hpp"
+#include "platform/result.hpp"
 #include "world/game.hpp"
 
 namespace wander::tools {
 
-// A fault in the sources: the file, the line (0 for the file as a whole) and what is wrong.
+// A fault in the sources: the file, the line (0 for the file as a whole) and what is wrong. The
+// readers of the sources throw it to stop at the first fault; ReadWorldSource gives it back as
+// its problem.
 struct SourceError : std::runtime_error {
   SourceError(const std::filesystem::path& file, int line, const std::string& what);
 };
@@ -75,8 +78,10 @@ inline const std::array<std::string, 4> SpriteNames = {"ashup", "ashrt", "ashdn"
 SourcePicture ReadPngPicture(const std::filesystem::path& file, const Palette& palette,
                              std::vector<std::string>& warnings);
 
-// Reads and checks every source file of the folder. Throws SourceError at the first fault.
-WorldSource ReadWorldSource(const std::filesystem::path& folder);
+// Reads and checks every source file of the folder; the problem is the first fault, named by
+// file and line ("maps/grass.txt:9: a row must hold exactly 20 cells"), or the host's words for
+// a folder it will not list.
+platform::Result<WorldSource> ReadWorldSource(const std::filesystem::path& folder);
 
 // Whether a name can be a tile or map name of the sources: one to eight lower-case letters,
 // digits, "_" or "-" (the game adds the extension).
