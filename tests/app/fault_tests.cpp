@@ -1,6 +1,7 @@
 // Faults while the game runs: files of the world that vanish, shrink, turn into folders or
 // refuse to be read between start-up and the moment they are needed; a game folder that cannot
-// be written; huge files; long names; standard input closed. Each run ends in its own way.
+// be written; huge files; long names; standard input closed. Each run ends in its own way. (A
+// full disk: full_disk_tests.cpp.)
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -27,33 +28,8 @@ namespace fs = std::filesystem;
 using platform::ReadStatus;
 using runtime::ErrorNumber;
 
-constexpr int GrassAttribute = 10;
-constexpr int SandAttribute = 20;
-
-// Tiles grass (1) and sand (2); the map grass of grass with a portal just above the hero's start
-// (row 7, column 8) to the map forest of sand.
-void BuildWorld(FixtureWorld& world) {
-  world.AddTile("grass", GrassAttribute);
-  world.AddTile("sand", SandAttribute);
-  world.WriteMap("grass", 1);
-  world.WriteMap("forest", 2);
-  world.WritePortals("//grass\n7\n8\nforest\n\n\\\\\n//forest\n\\\\\n");
-}
-
-// The error number a run ended with, or 0 after Esc or the end of the keys.
-int EndNumber(const GameRun& run) {
-  return run.result.error ? static_cast<int>(run.result.error->Number()) : 0;
-}
-
-// Expects the run to have ended with the failure, its report written.
-void ExpectFailure(const GameRun& run, ErrorNumber number, const std::string& what) {
-  ASSERT_EQ(run.result.end, session::SessionEnd::Error) << what << run.output;
-  EXPECT_EQ(EndNumber(run), static_cast<int>(number)) << what << run.output;
-  EXPECT_NE(run.output.find(std::string(runtime::ErrorMessage(number)) + " in module GAME"),
-            std::string::npos)
-      << what << run.output;
-  EXPECT_EQ(run.result.exitStatus, static_cast<int>(number)) << what;
-}
+constexpr int GrassAttribute = FaultWorldGrass;
+constexpr int SandAttribute = FaultWorldSand;
 
 bool Superuser() {
   return geteuid() == 0;
@@ -130,7 +106,7 @@ void MakeChange(const FaultCase& c, const fs::path& path, DriveRefusals& refusal
 // Makes the case's change at its moment of need and plays to the failure.
 void RunFaultCase(const FaultCase& c) {
   FixtureWorld world;
-  BuildWorld(world);
+  BuildFaultWorld(world);
   const fs::path path = world.GameFolder() / c.file;
   FaultScript script;
   auto change = [&](DriveRefusals& refusals) { MakeChange(c, path, refusals); };
@@ -239,7 +215,7 @@ TEST(Faults, AGameFolderThatCannotBeWrittenReadsTheTileListThatIsThere) {
   };
   for (const Case& c : cases) {
     FixtureWorld world;
-    BuildWorld(world);
+    BuildFaultWorld(world);
     if (c.stale) {
       world.WriteFile("TILE.LST", "SAND.GRH\r\nGRASS.GRH\r\n");
     }
@@ -266,7 +242,7 @@ TEST(Faults, AReadOnlyGameFolderWithoutTileListEndsWithFileNotFound) {
                     "AGameFolderThatCannotBeWrittenReadsTheTileListThatIsThere reach the same end";
   }
   FixtureWorld world;
-  BuildWorld(world);
+  BuildFaultWorld(world);
   fs::permissions(world.GameFolder(),
                   fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
@@ -324,7 +300,7 @@ TEST(Faults, HugeFilesAreReadOnlyAsFarAsNeededInLittleMemory) {
   };
   for (const HugeCase& c : cases) {
     FixtureWorld world;
-    BuildWorld(world);
+    BuildFaultWorld(world);
     c.make(world.GameFolder() / c.file);
     const long before = PeakMemoryKb();
     GameRun run = RunGame(world.DriveC(), "esc");
@@ -337,7 +313,7 @@ TEST(Faults, HugeFilesAreReadOnlyAsFarAsNeededInLittleMemory) {
 
 TEST(Faults, APortalSectionOf100000LinesFillsTheTableAndNoMore) {
   FixtureWorld world;
-  BuildWorld(world);
+  BuildFaultWorld(world);
   std::string section = "//grass\n";
   for (int line = 0; line < 100'000; ++line) {
     section += "99\n";
@@ -375,7 +351,7 @@ TEST(Faults, GraphicFilesBeyondThePictureBufferEndTheRunUndrawn) {
   };
   for (const Case& c : cases) {
     FixtureWorld world;
-    BuildWorld(world);
+    BuildFaultWorld(world);
     world.WriteFile("tiles/grass.grh", c.bytes);
     // Its old date keeps it tile 1: a file saved anew would take the last number.
     world.Folder().SetModified("gd/wander/tiles/grass.grh", 1);
@@ -409,7 +385,7 @@ TEST(Faults, NamesOf200CharactersEndAsTheNameRulesSay) {
   };
   for (const Case& c : cases) {
     FixtureWorld world;
-    BuildWorld(world);
+    BuildFaultWorld(world);
     // The row field is long too: blanks inside a number do not end it.
     world.WritePortals("//grass\n7" + std::string(199, ' ') + "\n8\n" + c.destination +
                        "\n\n\\\\\n");
@@ -421,7 +397,7 @@ TEST(Faults, NamesOf200CharactersEndAsTheNameRulesSay) {
   // A map line of 200 characters is the cell's text whole; its number is the number it begins
   // with.
   FixtureWorld world;
-  BuildWorld(world);
+  BuildFaultWorld(world);
   const std::string cell = "2" + std::string(199, ' ');
   world.WriteMap("grass", 1, {{{0, 0}, cell}});
   GameRun run = RunGame(world.DriveC(), "esc");
@@ -443,7 +419,7 @@ ProcessResult RunWithoutStandardInput(const FixtureWorld& world, const std::stri
 
 TEST(Faults, WithStandardInputClosedTheGameEndsInItsOwnWays) {
   FixtureWorld world;
-  BuildWorld(world);
+  BuildFaultWorld(world);
   // A closed standard input counts as the console: the keys are the script's.
   ProcessResult esc = RunWithoutStandardInput(world, "up,esc");
   EXPECT_EQ(esc.exitStatus, 0) << esc.output << esc.errors;
@@ -455,95 +431,6 @@ TEST(Faults, WithStandardInputClosedTheGameEndsInItsOwnWays) {
   ProcessResult failed = RunWithoutStandardInput(world, "up,esc");
   EXPECT_EQ(failed.exitStatus, static_cast<int>(ErrorNumber::FileNotFound)) << failed.errors;
   EXPECT_EQ(failed.output, "\r\nFile not found in module GAME     at address 0220:0010\r\n");
-}
-
-// A small file system of its own, full to the last byte. Mounting needs the right to; without it
-// the test skips, except under CI, where it fails.
-class FullDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::mount("tmpfs", disk.Path().c_str(), "tmpfs", 0, "size=512k") != 0) {
-      std::string why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") {
-        FAIL() << "CI runs the full-disk tests, but " << why;
-      }
-      GTEST_SKIP() << why;
-    }
-    mounted = true;
-    BuildWorld(world);
-    CopyDrive(world.DriveC(), disk.Path());
-  }
-  void TearDown() override {
-    if (mounted) {
-      ::umount2(disk.Path().c_str(), MNT_DETACH);
-    }
-  }
-  void Fill() {
-    std::ofstream filler(disk.Path() / "filler", std::ios::binary);
-    std::string block(4096, 'x');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
-    }
-  }
-  // The names of the game folder that start with a dot: scratch files left behind.
-  std::vector<std::string> Scratch() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(disk.Path() / "gd/wander")) {
-      if (entry.path().filename().string().starts_with('.')) {
-        names.push_back(entry.path().filename().string());
-      }
-    }
-    return names;
-  }
-
-  TempFolder disk;
-  bool mounted = false;
-  FixtureWorld world;
-};
-
-TEST_F(FullDisk, TheTileListThatCannotBeWrittenLeavesTheOldListWhole) {
-  // Given an old list of the two tiles on a disk with no byte left.
-  std::string old = "GRASS.GRH\r\nSAND.GRH\r\n";
-  std::ofstream(disk.Path() / "gd/wander/TILE.LST", std::ios::binary) << old;
-  Fill();
-  GameRun run = RunGame(disk.Path(), "up,esc");
-  EXPECT_NE(run.output.find("Access denied"), std::string::npos) << run.output;
-  EXPECT_EQ(run.result.end, session::SessionEnd::Esc) << run.output;
-  EXPECT_EQ(run.state.currentMap, "forest");
-  std::ifstream in(disk.Path() / "gd/wander/TILE.LST", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
-  EXPECT_TRUE(Scratch().empty());
-}
-
-TEST_F(FullDisk, WithoutAnOldListTheRunEndsWithFileNotFoundAndNothingHalfWritten) {
-  Fill();
-  GameRun run = RunGame(disk.Path(), "esc");
-  EXPECT_NE(run.output.find("Access denied"), std::string::npos) << run.output;
-  ExpectFailure(run, ErrorNumber::FileNotFound, "no list");
-  EXPECT_FALSE(fs::exists(disk.Path() / "gd/wander/TILE.LST"));
-  EXPECT_TRUE(Scratch().empty());
-}
-
-TEST_F(FullDisk, AStateFileThatCannotBeWrittenKeepsTheOldOneAndFailsTheRun) {
-  fs::path state = disk.Path() / "state.json";
-  std::ofstream(state) << "old";
-  fs::path shot = disk.Path() / "shot.png";
-  std::ofstream(shot) << "old";
-  TempFolder writable;
-  CopyDrive(world.DriveC(), writable.Path());
-  Fill();
-  ProcessResult run = RunProgram({WANDER_BINARY, "--drive-c", writable.Path().string(),
-                                  "--headless", "--keys", "esc", "--state", state.string(),
-                                  "--screenshot", shot.string()});
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_NE(run.errors.find(state.string() + ": No space left on device"), std::string::npos)
-      << run.errors;
-  EXPECT_NE(run.errors.find(shot.string() + ": No space left on device"), std::string::npos)
-      << run.errors;
-  std::ifstream stateIn(state);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stateIn), {}), "old");
-  std::ifstream shotIn(shot);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(shotIn), {}), "old");
 }
 
 }  // namespace

@@ -64,10 +64,6 @@ class Containment : public ::testing::Test {
   TempFolder outside;
 };
 
-int EndNumber(const GameRun& run) {
-  return run.result.error ? static_cast<int>(run.result.error->Number()) : 0;
-}
-
 TEST_F(Containment, NoPortalDestinationOpensAMapOutsideTheDrive) {
   // The drive's root is three folders above "maps": a fourth ".." would leave the drive.
   fs::create_symlink(outside.Path() / "secret.map", world.GameFolder() / "maps/link.map");

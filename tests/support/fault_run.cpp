@@ -7,6 +7,8 @@
 #include <span>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_drive.hpp"
 
@@ -102,6 +104,27 @@ long PeakMemoryKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+void BuildFaultWorld(FixtureWorld& world) {
+  world.AddTile("grass", FaultWorldGrass);
+  world.AddTile("sand", FaultWorldSand);
+  world.WriteMap("grass", 1);
+  world.WriteMap("forest", 2);
+  world.WritePortals("//grass\n7\n8\nforest\n\n\\\\\n//forest\n\\\\\n");
+}
+
+int EndNumber(const GameRun& run) {
+  return run.result.error ? static_cast<int>(run.result.error->Number()) : 0;
+}
+
+void ExpectFailure(const GameRun& run, runtime::ErrorNumber number, const std::string& what) {
+  ASSERT_EQ(run.result.end, session::SessionEnd::Error) << what << run.output;
+  EXPECT_EQ(EndNumber(run), static_cast<int>(number)) << what << run.output;
+  EXPECT_NE(run.output.find(std::string(runtime::ErrorMessage(number)) + " in module GAME"),
+            std::string::npos)
+      << what << run.output;
+  EXPECT_EQ(run.result.exitStatus, static_cast<int>(number)) << what;
 }
 
 }  // namespace wander::testing

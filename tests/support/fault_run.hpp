@@ -11,6 +11,7 @@
 
 #include "platform/byte_source.hpp"
 #include "platform/drive_files.hpp"
+#include "runtime/errors.hpp"
 #include "support/game_run.hpp"
 
 namespace wander::testing {
@@ -34,6 +35,20 @@ struct FaultScript {
   // The refusals from the start of the run.
   DriveRefusals refusals;
 };
+
+// The attributes the tiles of the fault tests' world are painted in.
+constexpr int FaultWorldGrass = 10;
+constexpr int FaultWorldSand = 20;
+
+// The fault tests' world: tiles grass (1) and sand (2); the map grass of grass with a portal
+// just above the hero's start (row 7, column 8) to the map forest of sand.
+void BuildFaultWorld(FixtureWorld& world);
+
+// The error number a run ended with, or 0 after Esc or the end of the keys.
+int EndNumber(const GameRun& run);
+
+// Expects the run to have ended with the failure, its report written; what names the case.
+void ExpectFailure(const GameRun& run, runtime::ErrorNumber number, const std::string& what);
 
 // Plays the script on the world in driveC, the clock fixed at noon.
 GameRun RunWithFaults(const std::filesystem::path& driveC, FaultScript script);
