@@ -1,16 +1,25 @@
-// Small readers of the source text files: lines, words, whole numbers.
+// Small readers of the source text files (lines, words, whole numbers) and the fault they stop
+// at; only the readers of the sources include it.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "world_source.hpp"
 
 namespace wander::tools {
+
+// A fault in the sources: the file, the line (0 for the file as a whole) and what is wrong. The
+// readers of the sources throw it to stop at the first fault; ReadWorldSource and ReadPngPicture
+// give it back as their problem.
+struct SourceError : std::runtime_error {
+  SourceError(const std::filesystem::path& file, int line, const std::string& what);
+};
 
 // Lines of a text file without their line ends; a CR before the LF is dropped as well.
 inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {

@@ -131,10 +131,8 @@ SourcePicture ReadTextPicture(const fs::path& file, const std::map<char, int>& l
   return picture;
 }
 
-}  // namespace
-
-SourcePicture ReadPngPicture(const fs::path& file, const Palette& palette,
-                             std::vector<std::string>& warnings) {
+// A PNG picture of 16 x 16 pixels; throws SourceError for a file that is no PNG or another size.
+SourcePicture ReadPngSource(const fs::path& file, const Palette& palette, Warnings& warnings) {
   SourcePicture picture;
   picture.file = file;
   auto fits = [&](int width, int height) {
@@ -162,8 +160,6 @@ SourcePicture ReadPngPicture(const fs::path& file, const Palette& palette,
   return picture;
 }
 
-namespace {
-
 // The picture of a tile or sprite: folder/name.txt or folder/name.png, exactly one of them.
 SourcePicture ReadPicture(const fs::path& folder, const std::string& name,
                           const std::map<char, int>& legend, WorldSource& world,
@@ -179,7 +175,7 @@ SourcePicture ReadPicture(const fs::path& folder, const std::string& name,
     throw SourceError(askedBy, line, "no picture " + text.string() + " or " + png.string());
   }
   SourcePicture picture =
-      hasText ? ReadTextPicture(text, legend) : ReadPngPicture(png, world.palette, world.warnings);
+      hasText ? ReadTextPicture(text, legend) : ReadPngSource(png, world.palette, world.warnings);
   picture.name = name;
   return picture;
 }
@@ -334,6 +330,15 @@ WorldSource ReadEverySource(const fs::path& folder) {
 }
 
 }  // namespace
+
+platform::Result<SourcePicture> ReadPngPicture(const fs::path& file, const Palette& palette,
+                                               Warnings& warnings) {
+  try {
+    return ReadPngSource(file, palette, warnings);
+  } catch (const SourceError& error) {
+    return platform::Problem{error.what()};
+  }
+}
 
 platform::Result<WorldSource> ReadWorldSource(const fs::path& folder) {
   try {

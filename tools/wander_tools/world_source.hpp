@@ -5,7 +5,6 @@
 #include <array>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,6 @@
 #include "world/game.hpp"
 
 namespace wander::tools {
-
-// A fault in the sources: the file, the line (0 for the file as a whole) and what is wrong. The
-// readers of the sources throw it to stop at the first fault; ReadWorldSource gives it back as
-// its problem.
-struct SourceError : std::runtime_error {
-  SourceError(const std::filesystem::path& file, int line, const std::string& what);
-};
 
 // A picture of a tile or a sprite: 16 x 16 attributes, -1 where it shows the tile it is drawn
 // over until that is resolved.
@@ -74,9 +66,9 @@ inline const std::array<std::string, 4> SpriteNames = {"ashup", "ashrt", "ashdn"
 
 // A PNG picture of 16 x 16 pixels: an indexed PNG keeps its indices; any other is mapped to
 // the palette (a warning per colour not in it), a fully transparent pixel -1, showing the tile
-// below. Throws SourceError for a file that is no PNG or not 16 x 16.
-SourcePicture ReadPngPicture(const std::filesystem::path& file, const Palette& palette,
-                             std::vector<std::string>& warnings);
+// below. The problem names the file when it is no PNG or not 16 x 16.
+platform::Result<SourcePicture> ReadPngPicture(const std::filesystem::path& file,
+                                               const Palette& palette, Warnings& warnings);
 
 // Reads and checks every source file of the folder; the problem is the first fault, named by
 // file and line ("maps/grass.txt:9: a row must hold exactly 20 cells"), or the host's words for

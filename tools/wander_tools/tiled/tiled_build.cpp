@@ -46,19 +46,19 @@ Findings ImportTiled(const fs::path& project, const WorldLocation& output) {
     return findings;
   }
   auto picture = [&](const std::string& name, const fs::path& png) {
-    try {
-      SourcePicture read = ReadPngPicture(png, world.palette, world.warnings);
-      read.name = name;
-      read.resolved = true;
-      if (std::ranges::find(read.pixels, -1) != read.pixels.end()) {
-        findings.errors.push_back(ShownInProject(png, project) +
-                                  ": transparent pixels; the game draws pictures whole, so "
-                                  "paint the ground under an object into its picture");
-      }
-      world.pictures[name] = read;
-    } catch (const SourceError& error) {
-      findings.errors.push_back(error.what());
+    platform::Result<SourcePicture> read = ReadPngPicture(png, world.palette, world.warnings);
+    if (!read) {
+      findings.errors.push_back(read.error());
+      return;
     }
+    read->name = name;
+    read->resolved = true;
+    if (std::ranges::find(read->pixels, -1) != read->pixels.end()) {
+      findings.errors.push_back(ShownInProject(png, project) +
+                                ": transparent pixels; the game draws pictures whole, so "
+                                "paint the ground under an object into its picture");
+    }
+    world.pictures[name] = *read;
   };
   for (std::size_t n = 0; n < entries.tiles.size(); ++n) {
     const TileEntry& tile = entries.tiles[n];
