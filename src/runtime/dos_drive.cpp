@@ -27,12 +27,12 @@ std::unique_ptr<platform::ByteSource> DosDrive::OpenForReading(const Text& name,
   return OpenPath(ResolveDosName(name, currentFolder_, operation), operation);
 }
 
-std::unique_ptr<platform::ByteSource> DosDrive::OpenPath(const DosPath& path, Operation operation) {
-  fileInQuestion_ = std::make_shared<const DosPath>(path);
-  if (path.drive != currentFolder_.drive) {
+std::unique_ptr<platform::ByteSource> DosDrive::OpenPath(DosPath path, Operation operation) {
+  fileInQuestion_ = std::make_shared<const DosPath>(std::move(path));
+  if (fileInQuestion_->drive != currentFolder_.drive) {
     RaiseError(ErrorNumber::PathNotFound, operation);
   }
-  platform::OpenOutcome outcome = files_.OpenForReading(path.components);
+  platform::OpenOutcome outcome = files_.OpenForReading(fileInQuestion_->components);
   if (outcome.source == nullptr) {
     RaiseError(RefusalError(outcome.refusal), operation);
   }

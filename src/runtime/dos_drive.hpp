@@ -20,7 +20,7 @@ class DosDrive {
   std::unique_ptr<platform::ByteSource> OpenForReading(const Text& name, Operation operation);
   // Opens an already resolved path for reading only, with the failures of OpenForReading after
   // the name rules. Drive C is the only drive: a path on any other fails with "Path not found".
-  std::unique_ptr<platform::ByteSource> OpenPath(const DosPath& path, Operation operation);
+  std::unique_ptr<platform::ByteSource> OpenPath(DosPath path, Operation operation);
 
   // The current folder of drive C; the root at first.
   const DosPath& CurrentFolder() const { return currentFolder_; }

@@ -98,40 +98,46 @@ DosNameOutcome ParseDosName(const Text& name, const DosPath& currentFolder, Last
     path.components = currentFolder.components;
   }
 
-  // The components as written, empty ones (doubled or trailing separators) skipped.
-  std::vector<std::string_view> written;
-  while (!rest.empty()) {
+  // The components as written, one after the other; empty ones (doubled or trailing
+  // separators) are skipped.
+  auto nextComponent = [](std::string_view& from) {
+    while (!from.empty() && IsFolderSeparator(from.front())) {
+      from.remove_prefix(1);
+    }
     std::size_t end = 0;
-    while (end < rest.size() && !IsFolderSeparator(rest[end])) {
+    while (end < from.size() && !IsFolderSeparator(from[end])) {
       ++end;
     }
-    if (end > 0) {
-      written.push_back(rest.substr(0, end));
-    }
-    rest.remove_prefix(end < rest.size() ? end + 1 : end);
-  }
-
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    std::string_view raw = written[i];
-    if (raw == ".") {
-      continue;
-    }
+    std::string_view component = from.substr(0, end);
+    from.remove_prefix(end);
+    return component;
+  };
+  path.components.reserve(path.components.size() + 4);
+  for (std::string_view raw = nextComponent(rest); !raw.empty();) {
+    std::string_view following = nextComponent(rest);
     if (raw == "..") {
       if (path.components.empty()) {
         return Failure(ErrorNumber::BadFileName);
       }
       path.components.pop_back();
-      continue;
+    } else if (raw != ".") {
+      bool isLast = following.empty();
+      std::optional<std::string> shaped =
+          ShapeComponent(raw, !isLast || last == LastComponent::Wildcards);
+      if (!shaped) {
+        return Failure(ErrorNumber::BadFileName);
+      }
+      path.components.push_back(std::move(*shaped));
     }
-    bool isLast = i + 1 == written.size();
-    std::optional<std::string> shaped =
-        ShapeComponent(raw, !isLast || last == LastComponent::Wildcards);
-    if (!shaped) {
-      return Failure(ErrorNumber::BadFileName);
-    }
-    path.components.push_back(std::move(*shaped));
+    raw = following;
   }
-  if (path.ToString().size() > MaxResolvedNameLength) {
+  // The length of the name as ToString writes it: drive, colon, and a backslash before each
+  // component (one for the root).
+  std::size_t length = path.components.empty() ? 3 : 2;
+  for (const std::string& component : path.components) {
+    length += 1 + component.size();
+  }
+  if (length > MaxResolvedNameLength) {
     return Failure(ErrorNumber::BadFileName);
   }
   return {std::move(path)};

@@ -453,7 +453,7 @@ void InputChannels::OpenForInput(const Text& name, int channel) {
   DosPath path = ResolveDosName(name, drive_.CurrentFolder(), Operation::OpenForInput);
   CheckFree(channel, Operation::OpenForInput);
   auto opened = std::make_unique<Channel>();
-  opened->source = drive_.OpenPath(path, Operation::OpenForInput);
+  opened->source = drive_.OpenPath(std::move(path), Operation::OpenForInput);
   opened->path = drive_.NotedFile();
   channels_[channel] = std::move(opened);
 }
