@@ -1,5 +1,5 @@
 // What the XML and JSON readers of Tiled's files share: reading a file whole, the tile data
-// of a layer, and each format's map and tileset readers. Only tiled_files*.cpp include it.
+// of a layer, and each format's map and tileset readers. Only those readers include it.
 #pragma once
 
 #include <cstdint>
