@@ -1,6 +1,6 @@
 # The layering of the code, checked at every build: cmake -DROOT=<source> -DSTAMP=<file> -P this.
-#   - Only the window backend (src/platform/sdl), the tools' preview window, the window
-#     backend's own tests and its idle measurement include the window library's headers.
+#   - Only the window backend (src/platform/sdl), the window backend's own tests and its idle
+#     measurement include the window library's headers.
 #   - The game's libraries (runtime, graphics, world, game) and the session include no header of
 #     the host or of any library beyond the standard one, and of this project only their own layer,
 #     the layers below it and the seam (platform/*.hpp).
@@ -9,7 +9,6 @@ cmake_minimum_required(VERSION 3.25)
 
 set(sdl_allowed
   "^src/platform/sdl/"
-  "^tools/wander_tools/preview/preview_window\\.cpp$"
   "^tests/platform/sdl_[a-z_]*_tests\\.cpp$"
   "^bench/window_idle\\.cpp$")
 

@@ -165,6 +165,12 @@ bool SdlVideo::Open(const char* title, std::string& error) {
   return true;
 }
 
+void SdlVideo::SetTitle(const char* title) {
+  if (window_ != nullptr) {
+    SDL_SetWindowTitle(window_, title);
+  }
+}
+
 void SdlVideo::Close() {
   ForgetTextures();
   if (renderer_ != nullptr) {

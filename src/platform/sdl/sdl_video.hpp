@@ -64,6 +64,8 @@ class SdlVideo {
   bool Open(const char* title, std::string& error);
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
+  // Gives the open window a new title.
+  void SetTitle(const char* title);
 
   // Draws memory into the window: every pixel through the 256 DAC registers, then scaled.
   void Present(const VideoMemory& memory);

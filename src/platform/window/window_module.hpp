@@ -4,14 +4,19 @@
 
 #include <memory>
 
+#include <string>
+
 #include "platform/platform.hpp"
+#include "platform/result.hpp"
+#include "platform/window/screen_viewer.hpp"
 #include "platform/window/window_options.hpp"
 
 namespace wander::platform {
 
-// Changed whenever the table, WindowParts or WindowOptions change, so that a program never
-// calls a module built from other sources.
-constexpr int WindowModuleInterface = 1;
+// Changed whenever the table, WindowParts, WindowOptions or ScreenViewer change, so that a
+// program never calls a module built from other sources. The first two fields of the table keep
+// their place in every version, so that any module's can be compared.
+constexpr int WindowModuleInterface = 2;
 
 struct WindowModule {
   int interfaceVersion = 0;  // WindowModuleInterface of the module's sources
@@ -19,6 +24,11 @@ struct WindowModule {
   // The window backend on the parts with the options; nothing needs a display until the game
   // enters the graphics mode.
   std::unique_ptr<Platform> (*makePlatform)(WindowParts parts, WindowOptions options) = nullptr;
+  // A window of its own titled title, sized by options.scale (0 fits the desktop), for a
+  // program that draws the screens itself; the problem is the host's reason when no window
+  // opens (no display, ...).
+  Result<std::unique_ptr<ScreenViewer>> (*openViewer)(const std::string& title,
+                                                      const WindowOptions& options) = nullptr;
 };
 
 // The name of the module's one exported function, which returns its table (never null).

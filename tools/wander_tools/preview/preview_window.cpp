@@ -1,8 +1,6 @@
-// The preview window on the game's own window backend: sleeps on the window's events, which the
-// folder watch adds to when a file of the world changes.
+// The preview window, a screen viewer of the window module: sleeps on the window's events, which
+// the folder watch adds to when a file of the world changes.
 #include "preview_window.hpp"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <iostream>
@@ -11,7 +9,7 @@
 
 #include "folder_watch.hpp"
 #include "platform/host/host_streams.hpp"
-#include "platform/sdl/sdl_video.hpp"
+#include "platform/window/loader/window_module_loader.hpp"
 #include "preview_frame.hpp"
 #include "world/game.hpp"
 #include "world_build.hpp"
@@ -118,8 +116,7 @@ std::string Status(const PreviewView& view, const PreviewFrame& frame) {
 
 class Preview {
  public:
-  Preview(const PreviewSettings& settings, PreviewWorld& world, std::uint32_t changedEvent)
-      : world_(world), changedEvent_(changedEvent), video_(WindowOptionsOf(settings)) {
+  Preview(const PreviewSettings& settings, PreviewWorld& world) : world_(world) {
     view_.hour = settings.hour;
     buildFailure_ = world_.Rebuild();
     maps_ = WorldMaps(world_.Location());
@@ -131,39 +128,28 @@ class Preview {
     }
   }
 
-  bool Open(std::string& error) { return video_.Open("Wander preview", error); }
-  void Loop();
+  // Shows the preview in viewer until its window is closed or Esc is pressed.
+  void Loop(platform::ScreenViewer& viewer);
 
  private:
-  static platform::WindowOptions WindowOptionsOf(const PreviewSettings& settings) {
-    platform::WindowOptions options;
-    options.scale = settings.scale;
-    return options;
-  }
-
-  void Compose();
+  void Compose(platform::ScreenViewer& viewer);
   void StepMap(int by);
   // Handles one event; false when the preview ends.
-  bool Handle(const SDL_Event& event);
+  bool Handle(platform::ScreenViewer& viewer, const platform::ViewerEvent& event);
 
   PreviewWorld& world_;
   std::optional<PreviewFrame> buildFailure_;  // the sources as last built, when they failed
-  std::uint32_t changedEvent_;
-  platform::sdl::SdlVideo video_;
   PreviewView view_;
   std::vector<std::string> maps_;
   PreviewFrame frame_;
   std::string lastStatus_;
-  std::uint32_t windowId_ = 0;
 };
 
-void Preview::Compose() {
+void Preview::Compose(platform::ScreenViewer& viewer) {
   maps_ = WorldMaps(world_.Location());
   frame_ = buildFailure_ ? *buildFailure_ : ComposeFrame(world_.Location(), view_);
-  video_.Present(frame_.screen);
-  if (SDL_Window* window = SDL_GetWindowFromID(windowId_)) {
-    SDL_SetWindowTitle(window, Title(view_, frame_).c_str());
-  }
+  viewer.Show(frame_.screen);
+  viewer.SetTitle(Title(view_, frame_));
   std::string status = Status(view_, frame_);
   if (status != lastStatus_) {
     std::cout << status << std::endl;
@@ -181,74 +167,50 @@ void Preview::StepMap(int by) {
   view_.map = maps_[static_cast<std::size_t>(((index % count) + count) % count)];
 }
 
-bool Preview::Handle(const SDL_Event& event) {
-  if (event.type == SDL_QUIT) {
+bool Preview::Handle(platform::ScreenViewer& viewer, const platform::ViewerEvent& event) {
+  using Kind = platform::ViewerEvent::Kind;
+  using Key = platform::ViewerKey;
+  if (event.kind == Kind::Closed) {
     return false;
   }
-  if (event.type == changedEvent_) {
+  if (event.kind == Kind::Changed) {
     buildFailure_ = world_.Rebuild();
-    Compose();
+    Compose(viewer);
     return true;
   }
-  if (event.type == SDL_WINDOWEVENT) {
-    if (windowId_ != event.window.windowID) {
-      windowId_ = event.window.windowID;
-      Compose();
-    } else {
-      video_.Present(frame_.screen);
-    }
-    return true;
-  }
-  if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-    video_.ForgetTextures();
-    video_.Present(frame_.screen);
-    return true;
-  }
-  if (event.type != SDL_KEYDOWN) {
-    return true;
-  }
-  switch (event.key.keysym.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_q:
+  switch (event.key) {
+    case Key::Escape:
+    case Key::Q:
       return false;
-    case SDLK_RIGHT:
-    case SDLK_PAGEDOWN:
+    case Key::Right:
+    case Key::PageDown:
       StepMap(1);
       break;
-    case SDLK_LEFT:
-    case SDLK_PAGEUP:
+    case Key::Left:
+    case Key::PageUp:
       StepMap(-1);
       break;
-    case SDLK_UP:
+    case Key::Up:
       view_.hour = (view_.hour + 1) % 24;
       break;
-    case SDLK_DOWN:
+    case Key::Down:
       view_.hour = (view_.hour + 23) % 24;
       break;
-    case SDLK_o:
-    case SDLK_TAB:
+    case Key::O:
+    case Key::Tab:
       view_.overlay = !view_.overlay;
       break;
-    case SDLK_F11:
-      video_.ToggleFullscreen();
+    case Key::F11:
+      viewer.ToggleFullscreen();
       break;
-    default:
-      return true;
   }
-  Compose();
+  Compose(viewer);
   return true;
 }
 
-void Preview::Loop() {
-  Compose();
-  for (;;) {
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) {
-      return;
-    }
-    if (!Handle(event)) {
-      return;
-    }
+void Preview::Loop(platform::ScreenViewer& viewer) {
+  Compose(viewer);
+  while (Handle(viewer, viewer.WaitEvent())) {
   }
 }
 
@@ -263,39 +225,28 @@ int RunPreview(const PreviewSettings& settings) {
                                 "drive C (gd/wander) nor a game folder (maps/)");
     return 2;
   }
-  // An idle preview waiting for changes should not keep the desktop awake.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  platform::sdl::PreferDisplayDrivers();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    platform::ReportProblem(
-        "wander-tools", "cannot open a window: " + platform::sdl::NoDisplayReason(SDL_GetError()));
-    SDL_Quit();
+  // The window first: without one there is nothing to build the sources for.
+  auto module = platform::LoadWindowModule();
+  if (!module) {
+    platform::ReportProblem("wander-tools", "cannot open a window: " + module.error());
     return 1;
   }
-  std::uint32_t changed = SDL_RegisterEvents(1);
-  int status = 0;
-  {
-    Preview preview(settings, world, changed);
-    std::string error;
-    if (!preview.Open(error)) {
-      platform::ReportProblem("wander-tools",
-                              "cannot open a window: " + platform::sdl::NoDisplayReason(error));
-      status = 1;
-    } else {
-      FolderWatch watch(world.Watched(), [changed] {
-        SDL_Event event{};
-        event.type = changed;
-        SDL_PushEvent(&event);
-      });
-      if (!watch.Running()) {
-        platform::ReportProblem(
-            "wander-tools", "warning: " + watch.Problem() + "; press a key to draw the map again");
-      }
-      preview.Loop();
-    }
+  platform::WindowOptions options;
+  options.scale = settings.scale;
+  auto viewer = (*module)->openViewer("Wander preview", options);
+  if (!viewer) {
+    platform::ReportProblem("wander-tools", "cannot open a window: " + viewer.error());
+    return 1;
   }
-  SDL_Quit();
-  return status;
+  Preview preview(settings, world);
+  // The watch stops before the viewer it wakes goes.
+  FolderWatch watch(world.Watched(), [&screen = **viewer] { screen.Wake(); });
+  if (!watch.Running()) {
+    platform::ReportProblem("wander-tools",
+                            "warning: " + watch.Problem() + "; press a key to draw the map again");
+  }
+  preview.Loop(**viewer);
+  return 0;
 }
 
 }  // namespace wander::tools::preview

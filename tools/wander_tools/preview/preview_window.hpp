@@ -16,8 +16,9 @@ struct PreviewSettings {
   int scale = 0;                 // window size factor; 0 fits the desktop
 };
 
-// Runs the preview until its window is closed or Esc is pressed; the exit status (0, or 1 when
-// no window can be opened, with the reason on standard error). Keys: Right and Left (or Page
+// Runs the preview until its window is closed or Esc is pressed; the exit status (0, 1 when no
+// window can be opened: no display, or the window module missing, broken or of another build,
+// or 2 when the folder is no world, with the reason in one line on standard error). Keys: Right and Left (or Page
 // Down and Page Up) step through the maps, Up and Down change the hour, O (or Tab) toggles the
 // overlay, F11 full screen, Esc or Q ends. Each change of what is shown is told in one line on
 // standard output.

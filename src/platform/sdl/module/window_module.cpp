@@ -1,9 +1,10 @@
-// The window module's one exported function: the table through which the program makes the
-// window backend after loading the module.
+// The window module's one exported function: the table through which a program makes the
+// window backend, or a screen viewer, after loading the module.
 #include "platform/window/window_module.hpp"
 
 #include <string_view>
 
+#include "platform/sdl/module/sdl_viewer.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
 namespace wander::platform {
@@ -16,7 +17,8 @@ std::unique_ptr<Platform> MakeSdlPlatform(WindowParts parts, WindowOptions optio
 
 static_assert(std::string_view(WindowModuleEntryName) == "WanderWindowModule");
 
-constexpr WindowModule Table{WindowModuleInterface, WANDER_VERSION, MakeSdlPlatform};
+constexpr WindowModule Table{WindowModuleInterface, WANDER_VERSION, MakeSdlPlatform,
+                             sdl::OpenSdlViewer};
 
 }  // namespace
 
