@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Wander into build-package and, with --check, installs it with apt
 # on this machine, plays a headless game with it as a user of its own with a fresh home, and one
-# in a window (its window module), runs lintian and appstreamcli on it, and removes it again:
-# package.sh [--check].
+# in a window (its window module), shows a map in the tools' preview window (the same module),
+# runs lintian and appstreamcli on it, and removes it again: package.sh [--check].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,6 +70,18 @@ grep -q '"end": *"esc"' "$home/window.json" || {
   exit 1
 }
 echo "package: a game of the installed program played in a window of the dummy video driver"
+# The tools' preview loads the same installed module: its window shows the first map, and the
+# interrupt ends it as closing the window does.
+shown=$("${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin SDL_VIDEODRIVER=dummy \
+  timeout -s INT --preserve-status 5 wander-tools preview "$home/.local/share/wander/drive_c" grass) || {
+  echo "package: the installed wander-tools preview did not run: $shown"
+  exit 1
+}
+[ "$shown" = "grass at 12:00: shown" ] || {
+  echo "package: the installed wander-tools preview showed no map: $shown"
+  exit 1
+}
+echo "package: the installed wander-tools preview showed a map in a window of the dummy video driver"
 rm -rf "$home"
 
 echo "package: lintian says:"

@@ -21,7 +21,10 @@ void AddPreviewCommand(CLI::App& app) {
       "mend the file and the map comes back. Keys: Right/Left or Page Down/Page Up the next or "
       "previous map, Up/Down the hour, O or Tab an overlay of blocking cells (red) and portals "
       "(yellow, with their destinations; those just off the grid as bars on its edge), F11 "
-      "full screen, Esc or Q to end.");
+      "full screen, Esc or Q to end. The window comes from the game's window module "
+      "wander-window.so, loaded by this command alone; exit status 1 when no window opens (no "
+      "display, or the module missing, broken or of another build), with the reason in one "
+      "line.");
   command->get_formatter()->column_width(30);
   command
       ->add_option("DIR", folder,
