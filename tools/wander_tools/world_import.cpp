@@ -1,8 +1,6 @@
 // Import of a game folder to world sources, read with the game's own loaders.
 #include "world_import.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <set>

@@ -2,7 +2,6 @@
 // that explain each file.
 #include "world_template.hpp"
 
-#include <fstream>
 #include <map>
 
 #include "app/whole_file.hpp"
