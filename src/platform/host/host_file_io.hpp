@@ -10,8 +10,8 @@
 
 #include "platform/byte_source.hpp"
 #include "platform/drive_files.hpp"
-#include "platform/result.hpp"
 #include "platform/host/unique_fd.hpp"
+#include "platform/result.hpp"
 
 namespace wander::platform {
 

@@ -40,7 +40,7 @@ using NameSpellings = std::unordered_map<std::string, std::map<std::string, Entr
 struct FolderScan {
   FolderEntries entries;
   NameSpellings spellings;  // empty when the folder holds a link
-  bool holdsLink = false;  // some visible name of the folder is a link
+  bool holdsLink = false;   // some visible name of the folder is a link
 };
 
 // Where a link of the folder scanned leads, given its host name; nullopt when it leads nowhere
