@@ -128,6 +128,19 @@ TEST(HostDriveChanges, SeesFoldersRenamedAndReplacedAtOnce) {
   EXPECT_EQ(d.Open({"OLD", "GRASS.GRH"}), "grass");
 }
 
+TEST(HostDriveChanges, SeesAFolderOfASmallerSpellingAtOnce) {
+  ChangingDrive d;
+  d.folder.Write("world/drive/tiles/grass.grh", "lower folder");
+  EXPECT_EQ(d.Open({"TILES", "GRASS.GRH"}), "lower folder");
+  // Read again through the folders kept, then a smaller spelling of the folder turns up beside
+  // it: the very next open goes through the new one, and through the old one once it is gone.
+  EXPECT_EQ(d.Open({"TILES", "GRASS.GRH"}), "lower folder");
+  d.folder.Write("world/drive/TILES/grass.grh", "upper folder");
+  EXPECT_EQ(d.Open({"TILES", "GRASS.GRH"}), "upper folder");
+  fs::remove_all(d.root / "TILES");
+  EXPECT_EQ(d.Open({"TILES", "GRASS.GRH"}), "lower folder");
+}
+
 TEST(HostDriveChanges, SeesTheTargetOfALinkChangeAtOnce) {
   ChangingDrive d;
   d.folder.Write("world/drive/tiles/grass.grh", "grass");

@@ -9,6 +9,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -236,6 +237,7 @@ bool FolderCache::TakeChanges() {
       break;
     }
     changed = true;
+    ++changes_;
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= count;) {
       const auto* event = reinterpret_cast<const inotify_event*>(reports + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -281,18 +283,43 @@ void FolderCache::EndLookup() {
   for (auto folder = folders_.begin(); folder != folders_.end();) {
     if (!folder->second.watched) {
       folder = folders_.erase(folder);
+      ++changes_;
       continue;
     }
-    if (!folder->second.trusted) {
+    if (!folder->second.trusted && folder->second.scanned) {
       folder->second.scanned = false;
+      ++changes_;
     }
     ++folder;
   }
 }
 
+const std::string* FolderCache::KnownFolder(const DosComponents& path, std::size_t count) const {
+  for (const KnownWalk& walk : walks_) {
+    if (walk.changes == changes_ && walk.components.size() == count &&
+        std::equal(walk.components.begin(), walk.components.end(), path.begin())) {
+      return &walk.place;
+    }
+  }
+  return nullptr;
+}
+
+void FolderCache::NoteFolder(const DosComponents& path, std::size_t count,
+                             const std::string& place) {
+  // A few folders are in use at once: the tiles, the hero's pictures, the maps.
+  constexpr std::size_t KeptWalks = 4;
+  std::erase_if(walks_, [&](const KnownWalk& walk) { return walk.changes != changes_; });
+  if (walks_.size() == KeptWalks) {
+    walks_.erase(walks_.begin());
+  }
+  walks_.push_back({DosComponents(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(count)),
+                    place, changes_});
+}
+
 void FolderCache::DropAll() {
   folders_.clear();
   rootSure_ = false;
+  ++changes_;
 }
 
 void FolderCache::DropBelow(const std::string& place) {
@@ -300,6 +327,7 @@ void FolderCache::DropBelow(const std::string& place) {
     DropAll();
     return;
   }
+  ++changes_;
   folders_.erase(place);
   std::string prefix = place + '/';
   for (auto folder = folders_.lower_bound(prefix);

@@ -4,12 +4,15 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
+#include "platform/drive_files.hpp"
 #include "platform/host/host_folder_scan.hpp"
 #include "platform/host/unique_fd.hpp"
 
@@ -50,6 +53,12 @@ class FolderCache {
   // Reads the notifications that have arrived and drops the folders they name; true when any
   // had arrived.
   bool TakeChanges();
+  // The place of the folder that the first count components of a DOS path led to, when a lookup
+  // found it through folders whose entries were all trusted and nothing of the cache has changed
+  // since; nullptr otherwise. Saves walking the same folders again for every file of a folder.
+  const std::string* KnownFolder(const DosComponents& path, std::size_t count) const;
+  // Notes what KnownFolder gives, after a walk through trusted folders only.
+  void NoteFolder(const DosComponents& path, std::size_t count, const std::string& place);
   // Ends a lookup: forgets what cannot be kept.
   void EndLookup();
 
@@ -70,8 +79,17 @@ class FolderCache {
   void DropAll();
   void DropBelow(const std::string& place);
 
+  // A folder found by a walk, valid while changes_ is what it was then.
+  struct KnownWalk {
+    DosComponents components;
+    std::string place;
+    std::uint64_t changes = 0;
+  };
+
   std::filesystem::path root_;
   std::string rootReal_;
+  std::uint64_t changes_ = 0;  // counts every change to the folders kept or their entries
+  std::vector<KnownWalk> walks_;  // the last few, the oldest first
   bool rootSure_ = false;  // the root's path cannot name another folder unreported
   bool rootCheckedInLookup_ = false;
   dev_t rootDevice_ = 0;

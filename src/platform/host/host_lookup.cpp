@@ -168,13 +168,22 @@ std::optional<std::string> FindFolder(FolderCache& cache, const DosComponents& p
   if (cache.Root() < 0) {
     return std::nullopt;
   }
+  if (const std::string* known = cache.KnownFolder(path, count)) {
+    return *known;
+  }
   std::string place;
+  bool allTrusted = true;
   for (std::size_t i = 0; i < count; ++i) {
     std::optional<FoundEntry> found = FindEntry(cache, place, path[i]);
     if (!found || found->place.kind != EntryKind::Folder) {
       return std::nullopt;
     }
+    allTrusted = allTrusted && cache.Trusted(place);
     place = FolderPlaceOf(found->place);
+  }
+  // Only a walk that read nothing that may change unreported is taken again without walking.
+  if (allTrusted) {
+    cache.NoteFolder(path, count, place);
   }
   return place;
 }
