@@ -540,8 +540,10 @@ InputChannels::Channel& InputChannels::OpenChannel(int channel, Operation operat
   if (channel < 1 || channel > MaxChannel || channels_[channel] == nullptr) {
     RaiseError(ErrorNumber::BadFileNameOrNumber, operation);
   }
-  if (channels_[channel]->path) {
-    drive_.NoteFile(channels_[channel]->path);
+  // Most reads follow a read on the same channel: the file is noted already.
+  const std::shared_ptr<const DosPath>& path = channels_[channel]->path;
+  if (path && drive_.NotedFile() != path) {
+    drive_.NoteFile(path);
   }
   return *channels_[channel];
 }
