@@ -24,9 +24,8 @@ bool Maps(const ProcessResult& run, const std::string& library) {
 }
 
 TEST(PreviewModule, OnlyThePreviewLoadsTheWindowLibrary) {
-  ProcessResult check =
-      RunProgram({"/usr/bin/env", "LD_DEBUG=files", WANDER_TOOLS_BINARY, "check", "--drive-c",
-                  testing::BundledDriveC().string()});
+  ProcessResult check = RunProgram({"/usr/bin/env", "LD_DEBUG=files", WANDER_TOOLS_BINARY, "check",
+                                    "--drive-c", testing::BundledDriveC().string()});
   ASSERT_EQ(check.exitStatus, 0) << check.errors;
   ASSERT_TRUE(Maps(check, "libc.so")) << "no trace of the loader: " << check.errors;
   EXPECT_FALSE(Maps(check, "wander-window.so"));
@@ -36,10 +35,10 @@ TEST(PreviewModule, OnlyThePreviewLoadsTheWindowLibrary) {
   // The preview in a window of the dummy video driver, which needs no display, until the
   // interrupt that ends it as closing its window does (sent after the first frame is shown as
   // long as the machine is not slower than that).
-  ProcessResult preview = RunProgram(
-      {"/usr/bin/timeout", "-s", "INT", "--preserve-status", "4", "/usr/bin/env",
-       "SDL_VIDEODRIVER=dummy", "LD_DEBUG=files", WANDER_TOOLS_BINARY, "preview",
-       testing::BundledDriveC().string(), "grass"});
+  ProcessResult preview =
+      RunProgram({"/usr/bin/timeout", "-s", "INT", "--preserve-status", "4", "/usr/bin/env",
+                  "SDL_VIDEODRIVER=dummy", "LD_DEBUG=files", WANDER_TOOLS_BINARY, "preview",
+                  testing::BundledDriveC().string(), "grass"});
   EXPECT_EQ(preview.exitStatus, 0);
   EXPECT_EQ(preview.output, "grass at 12:00: shown\n");
   EXPECT_TRUE(
@@ -67,7 +66,8 @@ TEST(PreviewModule, AMissingOrBrokenModuleIsOneLineAndStatusOne) {
     if (c.module != nullptr) {
       std::ofstream(program.parent_path() / "wander-window.so") << c.module;
     }
-    ProcessResult run = RunProgram({program.string(), "preview", testing::BundledDriveC().string()});
+    ProcessResult run =
+        RunProgram({program.string(), "preview", testing::BundledDriveC().string()});
 
     // then the preview ends at once with one line that says why,
     EXPECT_EQ(run.exitStatus, 1);

@@ -87,8 +87,7 @@ class SdlViewer final : public ScreenViewer {
       }
       if (event.type == SDL_WINDOWEVENT) {
         video_.Present(shown_);
-      } else if (event.type == SDL_RENDER_TARGETS_RESET ||
-                 event.type == SDL_RENDER_DEVICE_RESET) {
+      } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         video_.ForgetTextures();
         video_.Present(shown_);
       } else if (event.type == SDL_KEYDOWN) {

@@ -32,8 +32,7 @@ Result<fs::path> WindowModuleFile() {
     }
   }
   return Problem{std::string("the window module ") + WindowModuleFileName +
-                 " is missing (looked for " + beside.string() + " and " + installed.string() +
-                 ")"};
+                 " is missing (looked for " + beside.string() + " and " + installed.string() + ")"};
 }
 
 }  // namespace
