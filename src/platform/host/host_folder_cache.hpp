@@ -25,9 +25,9 @@ namespace wander::platform {
 // only when it is watched from before its scan on, lies on a file system that reports every
 // change made on this machine, and its parent is kept; its entries are kept only when, in
 // addition, none of its visible names is a link (a link's target may change where nothing is
-// watched). A lookup reads the notifications after it has
-// opened what it looked for (TakeChanges) and looks again when any arrived, so every change
-// made before a lookup started is seen by it.
+// watched). A lookup reads the notifications after it has opened what it looked for
+// (TakeChanges) and looks again when any arrived, so every change made before a lookup started
+// is seen by it.
 class FolderCache {
  public:
   // root: an absolute host path.
