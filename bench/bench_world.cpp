@@ -18,6 +18,7 @@
 
 #include "game/game_main.hpp"
 #include "runtime/errors.hpp"
+#include "world/portal_table.hpp"
 
 namespace wander::bench {
 
@@ -128,8 +129,9 @@ void AddSectionsAhead(const std::filesystem::path& driveC, int count, int portal
   for (int section = 0; section < count; ++section) {
     ahead += "Portals of a map still to be made\r\n//zz" + std::to_string(section) + "\r\n";
     for (int portal = 0; portal < portalsEach; ++portal) {
-      ahead += std::to_string(portal % 12) + "\r\n" + std::to_string(portal % 20) +
-               "\r\nzz" + std::to_string((section + 1) % count) + "\r\nSTAYX+" +
+      ahead += std::to_string(portal % world::MapRows) + "\r\n" +
+               std::to_string(portal % world::MapColumns) + "\r\nzz" +
+               std::to_string((section + 1) % count) + "\r\nSTAYX+" +
                std::to_string(portal % 3) + "\r\n";
     }
     ahead += "\\\\\r\n\r\n";
@@ -144,7 +146,7 @@ int PortalsOfFirstMap(const std::filesystem::path& driveC) {
   for (std::size_t at = body; at < end; at = table.find("\r\n", at) + 2) {
     ++lines;
   }
-  return lines / 4;
+  return lines / world::PortalRecordFields;
 }
 
 void AddPortalsToFirstMap(const std::filesystem::path& driveC, int count) {
@@ -152,10 +154,13 @@ void AddPortalsToFirstMap(const std::filesystem::path& driveC, int count) {
   std::string table = ReadWhole(file);
   std::string added;
   for (int portal = PortalsOfFirstMap(driveC); portal < count; ++portal) {
-    // Cycles through the 20 cells below the bottom edge, then the 12 right and the 12 left of it.
-    int cell = portal % 44;
-    int row = cell < 20 ? 12 : (cell - 20) % 12;
-    int col = cell < 20 ? cell : cell < 32 ? 20 : -1;
+    // Cycles through the cells just below the bottom edge, then those just right and just left
+    // of the grid.
+    constexpr int Below = world::MapColumns;
+    constexpr int Right = world::MapRows;
+    int cell = portal % (Below + 2 * world::MapRows);
+    int row = cell < Below ? world::MapRows : (cell - Below) % world::MapRows;
+    int col = cell < Below ? cell : cell < Below + Right ? world::MapColumns : -1;
     added += std::to_string(row) + "\r\n" + std::to_string(col) + "\r\nwoods\r\nNOSTAY\r\n";
   }
   table.insert(FirstMapSection(table).second, added);

@@ -274,9 +274,10 @@ void BM_Passes(benchmark::State& state, const PassRun& run) {
         state.ResumeTiming();
         Pass(game, key);
         // The cell the hero left shows the tile as just saved.
-        shown = shown && game.screen.Memory().frameBuffer[static_cast<std::size_t>(
-                             y * platform::ScreenWidth + x)] ==
-                             static_cast<std::uint8_t>(saved[FirstPixel]);
+        shown = shown &&
+                game.screen.Memory()
+                        .frameBuffer[static_cast<std::size_t>(y * platform::ScreenWidth + x)] ==
+                    static_cast<std::uint8_t>(saved[FirstPixel]);
       }
     }
     const auto iterations = static_cast<std::size_t>(state.iterations());
@@ -353,16 +354,16 @@ void BM_StartUpFloor(benchmark::State& state, World world) {
 
 // From the start cell one step right and back.
 const PassRun KeyPass{World::Bundled, world::StartRow, world::StartCol, {KeyRight, KeyLeft}};
-const PassRun KeyPassFortyPortals{World::FortyPortals, world::StartRow, world::StartCol,
-                                  {KeyRight, KeyLeft}};
+const PassRun KeyPassFortyPortals{
+    World::FortyPortals, world::StartRow, world::StartCol, {KeyRight, KeyLeft}};
 // Through the portal at the top of the first map to the woods, and back through the woods'
 // portal at the bottom: two passes, each loading and drawing a map and reading its portals.
 const PassRun PortalPass{World::Bundled, 0, world::StartCol, {KeyUp, KeyDown}};
 const PassRun PortalPassSectionsAhead{World::SectionsAhead, 0, world::StartCol, {KeyUp, KeyDown}};
-const PassRun PassAfterSave{World::Bundled, world::StartRow, world::StartCol, {KeyRight, KeyLeft},
-                            true};
-const PassRun PassAfterSaveUnrelated{World::UnrelatedFiles, world::StartRow, world::StartCol,
-                                     {KeyRight, KeyLeft}, true};
+const PassRun PassAfterSave{
+    World::Bundled, world::StartRow, world::StartCol, {KeyRight, KeyLeft}, true};
+const PassRun PassAfterSaveUnrelated{
+    World::UnrelatedFiles, world::StartRow, world::StartCol, {KeyRight, KeyLeft}, true};
 
 void Register() {
   auto micro = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); };

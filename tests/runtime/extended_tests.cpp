@@ -181,7 +181,8 @@ TEST(Extended, NarrowsAsThePcsExtendedFormat) {
   std::mt19937_64 engine{20261223};
   for (int i = 0; i < 40000; ++i) {
     const int width = 1 + static_cast<int>(engine() % 64);
-    const std::uint64_t significand = (engine() >> (64 - width)) | (std::uint64_t{1} << (width - 1));
+    const std::uint64_t significand =
+        (engine() >> (64 - width)) | (std::uint64_t{1} << (width - 1));
     const bool toSingle = i % 2 == 0;
     const int exponent = toSingle ? static_cast<int>(engine() % 320) - 180
                                   : static_cast<int>(engine() % 2200) - 1130;
