@@ -93,9 +93,11 @@ DosNameOutcome ParseDosName(const Text& name, const DosPath& currentFolder, Last
     path.drive = UpperCaseNameByte(rest[0]);
     rest.remove_prefix(2);
   }
-  // Only drive C keeps a current folder; every other drive is at its root.
+  // Only drive C keeps a current folder; every other drive is at its root. Room for a few
+  // components more is made at once.
+  path.components.reserve(currentFolder.components.size() + 4);
   if ((rest.empty() || !IsFolderSeparator(rest.front())) && path.drive == currentFolder.drive) {
-    path.components = currentFolder.components;
+    path.components.assign(currentFolder.components.begin(), currentFolder.components.end());
   }
 
   // The components as written, one after the other; empty ones (doubled or trailing
@@ -112,7 +114,6 @@ DosNameOutcome ParseDosName(const Text& name, const DosPath& currentFolder, Last
     from.remove_prefix(end);
     return component;
   };
-  path.components.reserve(path.components.size() + 4);
   for (std::string_view raw = nextComponent(rest); !raw.empty();) {
     std::string_view following = nextComponent(rest);
     if (raw == "..") {
