@@ -33,12 +33,17 @@ TEST(PreviewModule, OnlyThePreviewLoadsTheWindowLibrary) {
   EXPECT_FALSE(Maps(check, "libX11"));
 
   // The preview in a window of the dummy video driver, which needs no display, until the
-  // interrupt that ends it as closing its window does (sent after the first frame is shown as
-  // long as the machine is not slower than that).
+  // terminate signal, which ends it as closing its window does, sent once it tells of its first
+  // frame.
+  testing::TempFolder folder;
+  const char* untilShown =
+      "out=$1; shift; \"$@\" >\"$out\" & pid=$!; "
+      "until grep -q shown \"$out\"; do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; "
+      "kill -TERM $pid 2>/dev/null; wait $pid; status=$?; cat \"$out\"; exit $status";
   ProcessResult preview =
-      RunProgram({"/usr/bin/timeout", "-s", "INT", "--preserve-status", "4", "/usr/bin/env",
-                  "SDL_VIDEODRIVER=dummy", "LD_DEBUG=files", WANDER_TOOLS_BINARY, "preview",
-                  testing::BundledDriveC().string(), "grass"});
+      RunProgram({"/bin/sh", "-c", untilShown, "sh", (folder.Path() / "output").string(),
+                  "/usr/bin/env", "SDL_VIDEODRIVER=dummy", "LD_DEBUG=files", WANDER_TOOLS_BINARY,
+                  "preview", testing::BundledDriveC().string(), "grass"});
   EXPECT_EQ(preview.exitStatus, 0);
   EXPECT_EQ(preview.output, "grass at 12:00: shown\n");
   EXPECT_TRUE(
