@@ -1,6 +1,8 @@
 // Resolution of DOS file names onto drive C: the name rules and their failures.
 #include "runtime/dos_names.hpp"
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/dos_name_rule.hpp"
@@ -15,6 +17,16 @@ using platform::IsWildcard;
 using platform::MaxBaseLength;
 using platform::MaxExtensionLength;
 using platform::UpperCaseNameByte;
+
+// The name rule's forbidden bytes as a table, made from the rule at compile time: a name is
+// checked byte by byte on every open.
+constexpr std::array<bool, 256> ForbiddenNameBytes = [] {
+  std::array<bool, 256> forbidden{};
+  for (std::size_t byte = 0; byte < forbidden.size(); ++byte) {
+    forbidden[byte] = IsForbiddenNameByte(static_cast<char>(byte));
+  }
+  return forbidden;
+}();
 
 bool IsLetter(char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
@@ -32,7 +44,8 @@ std::optional<std::string> ShapeComponent(std::string_view raw, bool wildcardsAl
   std::size_t baseLength = 0;
   std::size_t extensionLength = 0;
   for (char byte : raw) {
-    if (IsForbiddenNameByte(byte) || (IsWildcard(byte) && !wildcardsAllowed)) {
+    if (ForbiddenNameBytes[static_cast<std::uint8_t>(byte)] ||
+        (IsWildcard(byte) && !wildcardsAllowed)) {
       return std::nullopt;
     }
     if (byte == '.') {
