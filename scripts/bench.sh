@@ -74,6 +74,46 @@ PY
 }
 read -r startup startup_no_window startup_sdl startup_floor < <(time_all "$game" \
   "$no_window ''" "LD_PRELOAD=$sdl $game" "$build/bench/wander_read_files $work/startup.lst")
+# To the first frame alone: the game's standard input is a pipe, which it reads for keys, so after
+# its first frame it sleeps in a read of that pipe; the time is taken when the kernel shows it
+# sleeping there (its wait channel, which is read without stopping it), and the pipe closed then
+# ends the run, which must have made no pass. The floor process is timed in turn with it, both
+# started without a shell.
+first_frame() {
+  python3 - "$work/first.json" "$1" "${@:2}" <<'PY'
+import os, statistics, subprocess, sys, time
+state, floor, command = sys.argv[1], sys.argv[2].split(), sys.argv[3:]
+def until_first_key_wait():
+    keys_out, keys_in = os.pipe()
+    start = time.perf_counter()
+    game = subprocess.Popen(command + ["--state", state], stdin=keys_out,
+                            stdout=subprocess.DEVNULL)
+    os.close(keys_out)
+    wait_channel = os.open(f"/proc/{game.pid}/wchan", os.O_RDONLY)
+    waiting = None
+    while waiting is None and game.poll() is None:
+        if b"pipe_read" in os.pread(wait_channel, 64, 0):
+            waiting = time.perf_counter() - start
+    os.close(wait_channel)
+    os.close(keys_in)
+    game.wait()
+    if waiting is None:
+        sys.exit("bench: the game ended before it waited for a key")
+    return waiting
+def whole(command):
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+times, floors = [], []
+for _ in range(22):
+    times.append(until_first_key_wait())
+    floors.append(whole(floor))
+print(f"{statistics.median(times[1:]) * 1000:.2f} {statistics.median(floors[1:]) * 1000:.2f}")
+PY
+}
+read -r startup_first_frame first_frame_floor < <(first_frame \
+  "$build/bench/wander_read_files $work/startup.lst" $game)
+check_run "the start-up to the first key wait" "$work/first.json" 0 "$(cat "$work/startup.end")"
 read -r run run_floor < <(time_all "$game --keys $keys" \
   "$build/bench/wander_read_files $work/keys.lst")
 
@@ -140,10 +180,13 @@ row(f"NumericValue, the world's {count('BM_NumericValue', 'texts'):,} number tex
     "BM_NumericValue", "BM_NumericValueFloorStrtod", "strtod", "1.0 x")
 
 su, sun, sus, suf, ru, ruf = $startup, $startup_no_window, $startup_sdl, $startup_floor, $run, $run_floor
+suk, sukf = $startup_first_frame, $first_frame_floor
 startup_files = sum(1 for _ in open("$work/startup.lst"))
 run_files = sum(1 for _ in open("$work/keys.lst"))
 print(f"| process: headless start-up to first frame ($so_game shared objects) | {su:.2f} ms | "
       f"process reading its {startup_files} files | {suf:.2f} ms | {su / suf:.2f} | 1.5 x |")
+print(f"|   the same, timed to its first wait for a key (the exit left out) | {suk:.2f} ms | "
+      f"process reading its {startup_files} files | {sukf:.2f} ms | {suk / sukf:.2f} | 1.5 x |")
 print(f"|   the same without the window library (bench program, $so_no_window shared objects) | "
       f"{sun:.2f} ms | process reading its {startup_files} files | {suf:.2f} ms | "
       f"{sun / suf:.2f} | |")
