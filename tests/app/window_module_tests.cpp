@@ -37,33 +37,27 @@ class WindowModule : public ::testing::Test {
   FixtureWorld world;
 };
 
-bool Maps(const ProcessResult& run, const std::string& library) {
-  return run.errors.find("file=" + library) != std::string::npos;
-}
-
 TEST_F(WindowModule, OnlyAGameWithAWindowLoadsTheWindowLibrary) {
   ProcessResult headless = RunProgram(Traced(WANDER_BINARY, {"--headless"}));
   ASSERT_EQ(headless.exitStatus, 0) << headless.errors;
-  ASSERT_TRUE(Maps(headless, "libc.so")) << "no trace of the loader: " << headless.errors;
-  EXPECT_FALSE(Maps(headless, "wander-window.so"));
-  EXPECT_FALSE(Maps(headless, "libSDL2"));
-  EXPECT_FALSE(Maps(headless, "libX11"));
+  ASSERT_TRUE(MapsLibrary(headless, "libc.so")) << "no trace of the loader: " << headless.errors;
+  EXPECT_FALSE(MapsLibrary(headless, "wander-window.so"));
+  EXPECT_FALSE(MapsLibrary(headless, "libSDL2"));
+  EXPECT_FALSE(MapsLibrary(headless, "libX11"));
 
   // The window of the dummy video driver (the tests' environment) keeps its picture in memory.
   ProcessResult windowed = RunProgram(Traced(WANDER_BINARY, {}));
   ASSERT_EQ(windowed.exitStatus, 0) << windowed.errors;
   EXPECT_TRUE(
-      Maps(windowed, (fs::path(WANDER_BINARY).parent_path() / "wander-window.so").string()));
-  EXPECT_TRUE(Maps(windowed, "libSDL2"));
+      MapsLibrary(windowed, (fs::path(WANDER_BINARY).parent_path() / "wander-window.so").string()));
+  EXPECT_TRUE(MapsLibrary(windowed, "libSDL2"));
 }
 
 TEST_F(WindowModule, AMissingOrBrokenModuleIsOneLineAndAHostProblem) {
   // Given a copy of the program in a folder of its own, first without its module, then with a
   // file by the module's name that is no library,
   TempFolder folder;
-  fs::path program = folder.Path() / "bin" / "wander";
-  fs::create_directories(program.parent_path());
-  fs::copy_file(WANDER_BINARY, program);
+  fs::path program = CopyProgramAlone(folder.Path(), WANDER_BINARY);
   const struct {
     const char* module;  // the bytes of wander-window.so beside the program; null: none
     const char* reason;

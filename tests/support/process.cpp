@@ -150,4 +150,16 @@ ProcessResult RunOnTerminal(const std::vector<std::string>& arguments, const std
   return result;
 }
 
+bool MapsLibrary(const ProcessResult& run, const std::string& library) {
+  return run.errors.find("file=" + library) != std::string::npos;
+}
+
+std::filesystem::path CopyProgramAlone(const std::filesystem::path& folder,
+                                       const std::filesystem::path& program) {
+  std::filesystem::path copy = folder / "bin" / program.filename();
+  std::filesystem::create_directories(copy.parent_path());
+  std::filesystem::copy_file(program, copy);
+  return copy;
+}
+
 }  // namespace wander::testing

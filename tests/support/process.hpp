@@ -2,6 +2,7 @@
 // ends a pseudo-terminal.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,5 +25,14 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments,
 // Once the output holds waitFor, the bytes of typed are typed.
 ProcessResult RunOnTerminal(const std::vector<std::string>& arguments, const std::string& waitFor,
                             const std::string& typed, int timeoutSeconds = 60);
+
+// Whether the dynamic loader's trace of a run (LD_DEBUG=files, on standard error) shows the
+// library mapped.
+bool MapsLibrary(const ProcessResult& run, const std::string& library);
+
+// A copy of the program alone in folder/bin, so that nothing the build put beside it is found
+// beside the copy.
+std::filesystem::path CopyProgramAlone(const std::filesystem::path& folder,
+                                       const std::filesystem::path& program);
 
 }  // namespace wander::testing

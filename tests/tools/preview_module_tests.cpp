@@ -15,22 +15,18 @@ namespace wander::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MapsLibrary;
 using testing::ProcessResult;
 using testing::RunProgram;
-
-// Whether the loader's trace (LD_DEBUG=files, on standard error) shows library mapped.
-bool Maps(const ProcessResult& run, const std::string& library) {
-  return run.errors.find("file=" + library) != std::string::npos;
-}
 
 TEST(PreviewModule, OnlyThePreviewLoadsTheWindowLibrary) {
   ProcessResult check = RunProgram({"/usr/bin/env", "LD_DEBUG=files", WANDER_TOOLS_BINARY, "check",
                                     "--drive-c", testing::BundledDriveC().string()});
   ASSERT_EQ(check.exitStatus, 0) << check.errors;
-  ASSERT_TRUE(Maps(check, "libc.so")) << "no trace of the loader: " << check.errors;
-  EXPECT_FALSE(Maps(check, "wander-window.so"));
-  EXPECT_FALSE(Maps(check, "libSDL2"));
-  EXPECT_FALSE(Maps(check, "libX11"));
+  ASSERT_TRUE(MapsLibrary(check, "libc.so")) << "no trace of the loader: " << check.errors;
+  EXPECT_FALSE(MapsLibrary(check, "wander-window.so"));
+  EXPECT_FALSE(MapsLibrary(check, "libSDL2"));
+  EXPECT_FALSE(MapsLibrary(check, "libX11"));
 
   // The preview in a window of the dummy video driver, which needs no display, until the
   // terminate signal, which ends it as closing its window does, sent once it tells of its first
@@ -46,19 +42,17 @@ TEST(PreviewModule, OnlyThePreviewLoadsTheWindowLibrary) {
                   "preview", testing::BundledDriveC().string(), "grass"});
   EXPECT_EQ(preview.exitStatus, 0);
   EXPECT_EQ(preview.output, "grass at 12:00: shown\n");
-  EXPECT_TRUE(
-      Maps(preview, (fs::path(WANDER_TOOLS_BINARY).parent_path() / "wander-window.so").string()))
+  EXPECT_TRUE(MapsLibrary(
+      preview, (fs::path(WANDER_TOOLS_BINARY).parent_path() / "wander-window.so").string()))
       << "the module beside wander-tools";
-  EXPECT_TRUE(Maps(preview, "libSDL2"));
+  EXPECT_TRUE(MapsLibrary(preview, "libSDL2"));
 }
 
 TEST(PreviewModule, AMissingOrBrokenModuleIsOneLineAndStatusOne) {
   // Given a copy of wander-tools in a folder of its own, first without the module, then with a
   // file by the module's name that is no library,
   testing::TempFolder folder;
-  fs::path program = folder.Path() / "bin" / "wander-tools";
-  fs::create_directories(program.parent_path());
-  fs::copy_file(WANDER_TOOLS_BINARY, program);
+  fs::path program = testing::CopyProgramAlone(folder.Path(), WANDER_TOOLS_BINARY);
   const struct {
     const char* module;  // the bytes of wander-window.so beside the program; null: none
     const char* reason;
