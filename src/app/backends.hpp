@@ -26,9 +26,9 @@ struct WindowSettings {
   std::function<void()> displayLost;
 };
 
-// Whether the names in the settings are all known; false with error set to what is wrong. Needs
-// no window library, so that every run checks the settings, with or without a window.
-bool CheckWindowSettings(const WindowSettings& window, std::string& error);
+// Whether the names in the settings are all known; the problem says what is wrong. Needs no
+// window library, so that every run checks the settings, with or without a window.
+platform::Result<void> CheckWindowSettings(const WindowSettings& window);
 
 // The window backend on the parts; the settings must have passed CheckWindowSettings. It comes
 // from the window module, which is loaded here, the first time a backend is made: the file

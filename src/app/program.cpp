@@ -162,9 +162,8 @@ int Play(const Options& options) {
       return HostProblem("--clock wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00");
     }
   }
-  std::string windowProblem;
-  if (!CheckWindowSettings(options.window, windowProblem)) {
-    return HostProblem(windowProblem);
+  if (auto settings = CheckWindowSettings(options.window); !settings) {
+    return HostProblem(settings.error());
   }
   if (options.keys.starts_with("@")) {
     auto recording = ReadRecording(options.keys.substr(1));

@@ -55,8 +55,12 @@ platform::Problem NoWindow(const std::string& reason) {
 
 }  // namespace
 
-bool CheckWindowSettings(const WindowSettings& window, std::string& error) {
-  return Resolved(window, error).has_value();
+platform::Result<void> CheckWindowSettings(const WindowSettings& window) {
+  std::string error;
+  if (!Resolved(window, error)) {
+    return platform::Problem{error};
+  }
+  return {};
 }
 
 platform::Result<std::unique_ptr<platform::Platform>> MakeWindowPlatform(

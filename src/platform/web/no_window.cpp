@@ -7,8 +7,8 @@
 namespace wander::app {
 
 // The window's settings mean nothing here; they are taken as they are.
-bool CheckWindowSettings(const WindowSettings&, std::string&) {
-  return true;
+platform::Result<void> CheckWindowSettings(const WindowSettings&) {
+  return {};
 }
 
 // A headless backend on the program's parts that offers no graphics mode, so that the run ends
