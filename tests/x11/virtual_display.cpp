@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "support/process.hpp"
@@ -23,7 +26,10 @@ namespace wander::testing {
 namespace {
 
 constexpr int ServerStartSeconds = 10;
+constexpr int ServerEndSeconds = 5;
 constexpr int ToolSeconds = 15;
+// Far beyond the longest window test, and well within the test runner's limit for them.
+constexpr int HangSeconds = 90;
 
 // The full path of a program on PATH; empty when there is none.
 std::string FindProgram(const std::string& name) {
@@ -59,6 +65,67 @@ std::uint8_t Component(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint8_t>(value * 255UL / top);
 }
 
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream stream(file);
+  std::stringstream text;
+  text << stream.rdbuf();
+  return text.str();
+}
+
+// A process or thread (its folder under /proc) as the kernel shows it: its name and state, what
+// it waits in and, where this user may read it, its kernel stack.
+std::string StateOf(const std::filesystem::path& folder) {
+  std::string stat = ReadAll(folder / "stat");
+  std::size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size()) {
+    return folder.string() + ": gone\n";
+  }
+  std::string state = folder.string() + " " + stat.substr(open, close - open + 1) + " state " +
+                      stat.substr(close + 2, 1) + ", waits in " + ReadAll(folder / "wchan") + "\n";
+  std::string stack = ReadAll(folder / "stack");
+  return stack.empty() ? state : state + stack;
+}
+
+// Every thread of a process.
+std::string StatesOfProcess(pid_t process) {
+  std::string states;
+  std::error_code status;
+  std::filesystem::path tasks = "/proc/" + std::to_string(process) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, status)) {
+    states += StateOf(task.path());
+  }
+  return states;
+}
+
+// This process's main thread and every thread of each process it started that still runs.
+std::string StatesOfTheTest() {
+  std::string states = StateOf("/proc/self/task/" + std::to_string(getpid()));
+  std::error_code status;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", status)) {
+    std::istringstream children(ReadAll(task.path() / "children"));
+    for (pid_t child = 0; children >> child;) {
+      states += StatesOfProcess(child);
+    }
+  }
+  return states;
+}
+
+// Waits for the child to end, at most seconds; whether it ended.
+bool Reap(pid_t child, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (true) {
+    pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child || (ended < 0 && errno != EINTR)) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    usleep(20'000);
+  }
+}
+
 }  // namespace
 
 VirtualDisplay::~VirtualDisplay() {
@@ -66,11 +133,52 @@ VirtualDisplay::~VirtualDisplay() {
     XCloseDisplay(connection_);
   }
   if (server_ > 0) {
-    kill(server_, SIGTERM);
-    int status = 0;
-    while (waitpid(server_, &status, 0) < 0 && errno == EINTR) {
-    }
+    EndServer();
     unsetenv("DISPLAY");
+  }
+  if (watch_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(watchLock_);
+      watchEnds_ = true;
+    }
+    watchWake_.notify_all();
+    watch_.join();
+  }
+}
+
+void VirtualDisplay::EndServer() {
+  {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    watchedServer_ = -1;
+  }
+  kill(server_, SIGTERM);
+  if (!Reap(server_, ServerEndSeconds)) {
+    std::fprintf(stderr, "Xvfb %s did not end within %d s of SIGTERM and is killed:\n%s",
+                 name_.c_str(), ServerEndSeconds, StatesOfTheTest().c_str());
+    kill(server_, SIGKILL);
+    Reap(server_, ServerEndSeconds);
+  }
+  server_ = -1;
+}
+
+void VirtualDisplay::WatchForAHang() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(HangSeconds);
+  std::unique_lock<std::mutex> lock(watchLock_);
+  if (watchWake_.wait_until(lock, deadline, [this] { return watchEnds_; })) {
+    return;
+  }
+  std::fprintf(stderr,
+               "The test has run for %d s, far longer than it should; what its processes do:\n%s"
+               "The X server %s is killed, which ends a wait for its answer.\n",
+               HangSeconds, StatesOfTheTest().c_str(), name_.c_str());
+  std::fflush(stderr);
+  if (watchedServer_ > 0) {
+    kill(watchedServer_, SIGKILL);
+  }
+  // A test that hangs in anything else ends here, with what was printed above.
+  if (!watchWake_.wait_for(lock, std::chrono::seconds(10), [this] { return watchEnds_; })) {
+    std::fprintf(stderr, "The test still runs; it is ended.\n");
+    std::_Exit(1);
   }
 }
 
@@ -89,6 +197,7 @@ bool VirtualDisplay::Start(std::string& problem) {
     problem = "no pipe for the X server";
     return false;
   }
+  std::string fd = std::to_string(ready[1]);
   server_ = fork();
   if (server_ == 0) {
     // The server goes with the test, even when the test dies first.
@@ -98,12 +207,18 @@ bool VirtualDisplay::Start(std::string& problem) {
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    std::string fd = std::to_string(ready[1]);
     execl(server.c_str(), server.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
           "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);
+  {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    watchedServer_ = server_;
+  }
+  if (!watch_.joinable()) {
+    watch_ = std::thread([this] { WatchForAHang(); });
+  }
   // The server writes its display number once it accepts connections.
   std::string number;
   pollfd fds[1] = {{ready[0], POLLIN, 0}};
@@ -169,10 +284,12 @@ void VirtualDisplay::StopServer() {
     connection_ = nullptr;
   }
   if (server_ > 0) {
-    kill(server_, SIGKILL);
-    int status = 0;
-    while (waitpid(server_, &status, 0) < 0 && errno == EINTR) {
+    {
+      std::lock_guard<std::mutex> lock(watchLock_);
+      watchedServer_ = -1;
     }
+    kill(server_, SIGKILL);
+    Reap(server_, ServerEndSeconds);
     server_ = -1;
   }
 }

@@ -3,8 +3,11 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "x11/rgb_picture.hpp"
@@ -15,6 +18,11 @@ namespace wander::testing {
 
 // An X server without a window manager on a free display number, started for one test and
 // stopped with it. DISPLAY names it for the test's own child processes while it runs.
+//
+// Nothing here waits without end: the server is killed when it does not end on being asked to,
+// and a test still running long after it started (an X call that gets no answer, say) has the
+// state of its processes printed and the server killed under it, so that it fails with a cause
+// instead of reaching the test runner's time limit with nothing said.
 class VirtualDisplay {
  public:
   VirtualDisplay() = default;
@@ -54,9 +62,18 @@ class VirtualDisplay {
   void StopServer();
 
  private:
+  void WatchForAHang();
+  void EndServer();
+
   pid_t server_ = -1;
   Display* connection_ = nullptr;
   std::string name_;
+
+  std::mutex watchLock_;
+  std::condition_variable watchWake_;
+  bool watchEnds_ = false;
+  pid_t watchedServer_ = -1;  // the server the watch kills when the test hangs
+  std::thread watch_;
 };
 
 }  // namespace wander::testing

@@ -16,13 +16,6 @@ namespace wander::testing {
 
 namespace {
 
-// Adds an option to the sanitizer options in the environment variable.
-void AppendOption(const char* variable, const std::string& option) {
-  const char* options = std::getenv(variable);
-  std::string value = options != nullptr && *options != 0 ? std::string(options) + ":" : "";
-  setenv(variable, (value + option).c_str(), 1);
-}
-
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define WANDER_TESTS_UNDER_ASAN 1
@@ -34,12 +27,35 @@ constexpr bool UnderAddressSanitizer = true;
 constexpr bool UnderAddressSanitizer = false;
 #endif
 
-// Under the address sanitizer, the program is checked for memory errors here but not for leaks
-// at its end: the desktop's OpenGL driver leaks, and unloads itself before the check, so its
-// leaks cannot be told from the program's by their stacks. The window backend's own leaks are
-// checked by its tests in-process on the window library's dummy video driver.
-void CheckNoLeaksAtTheEnd() {
-  AppendOption("ASAN_OPTIONS", "detect_leaks=0");
+// The environment of the program: this process's own, except that under the address sanitizer
+// the program is checked for memory errors here but not for leaks at its end: the desktop's
+// OpenGL driver leaks, and unloads itself before the check, so its leaks cannot be told from the
+// program's by their stacks. The window backend's own leaks are checked by its tests in-process
+// on the window library's dummy video driver.
+std::vector<std::string> ProgramEnvironment() {
+  std::vector<std::string> environment;
+  bool sanitizerOptions = false;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    std::string entry = *variable;
+    if (UnderAddressSanitizer && entry.starts_with("ASAN_OPTIONS=")) {
+      entry += entry.size() > 13 ? ":detect_leaks=0" : "detect_leaks=0";
+      sanitizerOptions = true;
+    }
+    environment.push_back(entry);
+  }
+  if (UnderAddressSanitizer && !sanitizerOptions) {
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  }
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& string : strings) {
+    pointers.push_back(string.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 }  // namespace
@@ -47,11 +63,12 @@ void CheckNoLeaksAtTheEnd() {
 WindowedProgram::WindowedProgram(const std::vector<std::string>& arguments,
                                  const std::filesystem::path& folder)
     : errorsFile_(folder / "stderr.txt") {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+  // Everything the child needs is made before the fork: the child only calls what is safe in a
+  // copy of a process with other threads.
+  std::vector<std::string> argumentCopies = arguments;
+  std::vector<char*> argv = Pointers(argumentCopies);
+  std::vector<std::string> environment = ProgramEnvironment();
+  std::vector<char*> envp = Pointers(environment);
   pid_ = fork();
   if (pid_ == 0) {
     if (chdir(folder.c_str()) != 0) {
@@ -62,10 +79,7 @@ WindowedProgram::WindowedProgram(const std::vector<std::string>& arguments,
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(errors, STDERR_FILENO);
-    if (UnderAddressSanitizer) {
-      CheckNoLeaksAtTheEnd();
-    }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
 }
