@@ -23,6 +23,7 @@
 #include "platform/host/host_platform.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/host/key_names.hpp"
+#include "platform/host/png_image.hpp"
 #include "session/game_instance.hpp"
 
 namespace wander::app {
@@ -187,6 +188,13 @@ int Play(const Options& options) {
   }
   if (auto outputs = CheckOutputFiles(options.screenshot, options.stateFile); !outputs) {
     return HostProblem(outputs.error());
+  }
+  // The PNG module makes the screenshot: a run that asks for one learns before it plays that
+  // the module is missing, not after.
+  if (!options.screenshot.empty()) {
+    if (auto png = platform::PngCodecReady(); !png) {
+      return HostProblem("--screenshot: " + png.error());
+    }
   }
   if (options.gameDirGiven) {
     if (auto folder = CheckGameFolder(options.gameDir); !folder) {

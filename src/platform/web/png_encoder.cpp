@@ -123,4 +123,8 @@ Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file) {
   return Problem{"cannot read " + file.string() + ": this build reads no PNG pictures"};
 }
 
+Result<void> PngCodecReady() {
+  return {};
+}
+
 }  // namespace wander::platform

@@ -169,6 +169,10 @@ std::optional<std::string> EncodeRgbPng(int width, int height, const std::vector
   return bytes;
 }
 
+Result<void> PngCodecReady() {
+  return {};
+}
+
 Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file) {
   FileHandle handle(std::fopen(file.c_str(), "rb"));
   if (!handle) {
