@@ -50,17 +50,23 @@ if [ "$(id -u)" -ne 0 ]; then
   run_as=(sudo -u "$player")
 fi
 "${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin wander --headless --clock 12:00:00.00 \
-  --keys right,right,right,right,right,right,right,up,up,up,up,esc --state "$home/state.json"
+  --keys right,right,right,right,right,right,right,up,up,up,up,esc --state "$home/state.json" \
+  --screenshot "$home/house.png"
 grep -q '"currentMap": *"house"' "$home/state.json" || {
   echo "package: the installed game did not walk into the house:"
   cat "$home/state.json"
+  exit 1
+}
+# The screenshot comes from the installed PNG module.
+[ "$(head -c 8 "$home/house.png" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || {
+  echo "package: the installed game wrote no PNG screenshot"
   exit 1
 }
 test -f "$home/.local/share/wander/drive_c/gd/wander/portal.dat" || {
   echo "package: the installed game made no copy of its world in the player's home"
   exit 1
 }
-echo "package: a headless game of the installed program walked into the house"
+echo "package: a headless game of the installed program walked into the house and saved its picture"
 # The window comes from the installed window module; the dummy video driver needs no display.
 "${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin SDL_VIDEODRIVER=dummy wander \
   --clock 12:00:00.00 --keys right,esc --state "$home/window.json"
