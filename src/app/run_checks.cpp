@@ -36,7 +36,7 @@ platform::Result<void> CheckDriveC(const fs::path& folder) {
     return platform::Problem{"the drive C folder " + quoted + " does not exist or is no folder"};
   }
   // The drive's own view decides: a GD folder the game could change to.
-  platform::HostDriveFiles drive(folder);
+  platform::HostDriveFiles drive(folder, platform::HostDriveFiles::Use::LookedAtFirst);
   auto root = drive.ListFolder({});
   bool holdsWorld = false;
   for (const platform::FolderEntry& entry : root.value_or(std::vector<platform::FolderEntry>{})) {

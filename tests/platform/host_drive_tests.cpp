@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/temp_folder.hpp"
@@ -221,6 +222,26 @@ TEST(HostDriveFiles, ListsFoldersWithKindAndModificationTime) {
   EXPECT_FALSE(d.files.ListFolder({"MISSING"}));
   EXPECT_FALSE(d.files.ListFolder({"TILES", "WATER.GRH"}));
   EXPECT_TRUE(d.files.ListFolder({}));
+}
+
+// A listing several reads of the host's listing long, with links among its names that lead
+// back into the folder: every name is there once, and a link leads where it points.
+TEST(HostDriveFiles, ListsAFolderOfManyNamesWithLinksIntoItselfWhole) {
+  Drive d;
+  constexpr int Files = 3000;
+  for (int i = 0; i < Files; ++i) {
+    d.folder.Write("drive/many/f" + std::to_string(i) + ".grh", "x");
+  }
+  d.folder.MakeFolder("drive/many/sub");
+  d.folder.Write("drive/many/sub/in.grh", "in");
+  for (int i = 0; i < 20; ++i) {
+    fs::create_symlink("sub/in.grh", d.root / "many" / ("l" + std::to_string(i) + ".grh"));
+  }
+  std::vector<std::string> names = d.Names({"MANY"});
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(Files + 1 + 20));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  EXPECT_EQ(d.Open({"MANY", "L7.GRH"}), "in");
+  EXPECT_EQ(d.Open({"MANY", "F2999.GRH"}), "x");
 }
 
 TEST(HostDriveFiles, WritesFilesByDosName) {

@@ -73,7 +73,8 @@ std::string LastName(const std::string& place) {
 
 }  // namespace
 
-FolderCache::FolderCache(std::filesystem::path root) : root_(std::move(root)) {
+FolderCache::FolderCache(std::filesystem::path root, bool watchAtOnce)
+    : root_(std::move(root)), lookupEnded_(watchAtOnce) {
 }
 
 FolderCache::~FolderCache() = default;
@@ -81,7 +82,8 @@ FolderCache::~FolderCache() = default;
 bool FolderCache::OpenNotifications() {
   // A drive looked at once (to see whether it holds a world) never keeps a folder, and watching
   // costs it more than it saves: the host waits for its watches to go when they are closed. So
-  // folders are watched from the second lookup on; the first reads what it needs as it stands.
+  // unless the drive is known to be kept, folders are watched from the second lookup on; the
+  // first reads what it needs as it stands.
   if (!lookupEnded_) {
     return false;
   }

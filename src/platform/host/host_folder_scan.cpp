@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <vector>
+
 #include "platform/dos_name_rule.hpp"
 
 namespace wander::platform {
@@ -44,36 +47,64 @@ std::string FolderPlaceOf(const HostPlace& place) {
   return place.folder.empty() ? place.name : place.folder + '/' + place.name;
 }
 
-std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
-                                     const LinkResolver& resolve) {
-  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) {
-    return std::nullopt;
+namespace {
+
+// Calls take(name, type) for every entry of the folder, read through the folder's own
+// descriptor from its start: no second descriptor and no directory stream are made for it. The
+// whole listing is read before the first call, so that take may look into the folder again
+// (a link resolved inside it) without moving the listing under the entries still to come.
+template <typename Take>
+bool ForEachEntry(int folder, Take take) {
+  if (::lseek(folder, 0, SEEK_SET) != 0) {
+    return false;
   }
-  DIR* directory = ::fdopendir(listing);
-  if (directory == nullptr) {
-    ::close(listing);
-    return std::nullopt;
-  }
-  FolderScan scan;
-  while (const dirent* item = ::readdir(directory)) {
-    std::string_view hostName = item->d_name;
-    if (!IsVisibleDosName(hostName)) {
+  constexpr std::size_t ListingBytes = 32768;
+  std::vector<char> listing;
+  std::size_t filled = 0;
+  for (;;) {
+    listing.resize(filled + ListingBytes);
+    ssize_t count = ::getdents64(folder, listing.data() + filled, ListingBytes);
+    if (count < 0 && errno == EINTR) {
       continue;
     }
-    unsigned char type = item->d_type;
+    if (count < 0) {
+      return false;
+    }
+    if (count == 0) {
+      break;
+    }
+    filled += static_cast<std::size_t>(count);
+  }
+  for (std::size_t at = 0; at < filled;) {
+    const auto* item = reinterpret_cast<const dirent64*>(listing.data() + at);
+    at += item->d_reclen;
+    take(item->d_name, item->d_type);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
+                                     const LinkResolver& resolve) {
+  FolderScan scan;
+  bool listed = ForEachEntry(folder, [&](const char* name, unsigned char type) {
+    std::string_view hostName = name;
+    if (!IsVisibleDosName(hostName)) {
+      return;
+    }
     if (type == DT_UNKNOWN) {
-      type = TypeOf(folder, item->d_name);
+      type = TypeOf(folder, name);
     }
     if (type == DT_LNK) {
       scan.holdsLink = true;
     }
     if (type != DT_REG && type != DT_DIR && type != DT_LNK) {
-      continue;
+      return;
     }
     std::string dosName = UpperCased(hostName);
     if (wanted != nullptr && dosName != *wanted) {
-      continue;
+      return;
     }
     EntryKind kind = type == DT_DIR ? EntryKind::Folder : EntryKind::File;
     auto known = scan.entries.find(dosName);
@@ -87,7 +118,7 @@ std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
       }
       // Of host names that differ only in case, the byte-wise smallest visible one is seen.
       if (known->second.hostName.compare(hostName) < 0) {
-        continue;
+        return;
       }
     }
     HostEntry entry;
@@ -96,7 +127,7 @@ std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
     if (type == DT_LNK) {
       std::optional<HostPlace> target = resolve(entry.hostName);
       if (!target) {
-        continue;
+        return;
       }
       entry.isLink = true;
       entry.kind = target->kind;
@@ -107,8 +138,10 @@ std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
     } else {
       scan.entries.emplace(std::move(dosName), std::move(entry));
     }
+  });
+  if (!listed) {
+    return std::nullopt;
   }
-  ::closedir(directory);
   if (scan.holdsLink) {
     scan.spellings.clear();
   }
