@@ -121,11 +121,14 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
   return exitStatus;
 }
 
-int RunGame(const Options& options, platform::HostOptions host) {
+// The game on the drive given, or on one made for the host options.
+int RunGame(const Options& options, platform::HostOptions host,
+            std::unique_ptr<platform::DriveFiles> drive = nullptr) {
   std::string checkHint = CheckCommand(host);
   LostDisplay lost{{options.screenshot, options.stateFile}, nullptr, std::nullopt};
-  std::unique_ptr<platform::DriveFiles> drive =
-      platform::MakeHostDrive(host.driveRoot, host.gameFolder);
+  if (drive == nullptr) {
+    drive = platform::MakeHostDrive(host.driveRoot, host.gameFolder);
+  }
   platform::HostStandardOutput output;
   platform::HostStandardInput input;
   platform::HostClock clock(host.fixedClock);
@@ -211,11 +214,13 @@ int Play(const Options& options) {
     }
     driveC = bundled->string();
   }
-  if (auto drive = CheckDriveC(driveC); !drive) {
-    return HostProblem(drive.error());
-  }
+  // The check looks through the game's own drive, so that what it reads is not read again.
   host.driveRoot = driveC;
-  return RunGame(options, std::move(host));
+  std::unique_ptr<platform::DriveFiles> drive = platform::MakeHostDrive(host.driveRoot, {});
+  if (auto checked = CheckDriveC(driveC, *drive); !checked) {
+    return HostProblem(checked.error());
+  }
+  return RunGame(options, std::move(host), std::move(drive));
 }
 
 }  // namespace

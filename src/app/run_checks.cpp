@@ -26,7 +26,7 @@ std::optional<int> TwoDigits(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-platform::Result<void> CheckDriveC(const fs::path& folder) {
+platform::Result<void> CheckDriveC(const fs::path& folder, platform::DriveFiles& drive) {
   std::string quoted = "\"" + folder.string() + "\"";
   if (folder.empty()) {
     return platform::Problem{"--drive-c wants a folder"};
@@ -36,7 +36,6 @@ platform::Result<void> CheckDriveC(const fs::path& folder) {
     return platform::Problem{"the drive C folder " + quoted + " does not exist or is no folder"};
   }
   // The drive's own view decides: a GD folder the game could change to.
-  platform::HostDriveFiles drive(folder, platform::HostDriveFiles::Use::LookedAtFirst);
   auto root = drive.ListFolder({});
   bool holdsWorld = false;
   for (const platform::FolderEntry& entry : root.value_or(std::vector<platform::FolderEntry>{})) {

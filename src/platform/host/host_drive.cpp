@@ -32,9 +32,8 @@ struct Lookup {
 
 }  // namespace
 
-HostDriveFiles::HostDriveFiles(std::filesystem::path root, Use use)
-    : root_(AbsoluteRoot(std::move(root))),
-      cache_(std::make_unique<FolderCache>(root_, use == Use::Kept)) {
+HostDriveFiles::HostDriveFiles(std::filesystem::path root)
+    : root_(AbsoluteRoot(std::move(root))), cache_(std::make_unique<FolderCache>(root_)) {
 }
 
 HostDriveFiles::~HostDriveFiles() = default;

@@ -21,12 +21,8 @@ class FolderCache;
 // seen by the very next lookup.
 class HostDriveFiles final : public DriveFiles {
  public:
-  // root: the host folder; a relative one is taken from the current folder now, once. A drive
-  // is kept, as a game's is, and watches its folders from its first lookup on; one that may be
-  // looked at once only (to see whether a folder holds a world) watches nothing in its first
-  // lookup, as it would pay for the watches when they go.
-  enum class Use { Kept, LookedAtFirst };
-  explicit HostDriveFiles(std::filesystem::path root, Use use = Use::Kept);
+  // root: the host folder; a relative one is taken from the current folder now, once.
+  explicit HostDriveFiles(std::filesystem::path root);
   ~HostDriveFiles() override;
   HostDriveFiles(const HostDriveFiles&) = delete;
   HostDriveFiles& operator=(const HostDriveFiles&) = delete;

@@ -73,20 +73,12 @@ std::string LastName(const std::string& place) {
 
 }  // namespace
 
-FolderCache::FolderCache(std::filesystem::path root, bool watchAtOnce)
-    : root_(std::move(root)), lookupEnded_(watchAtOnce) {
+FolderCache::FolderCache(std::filesystem::path root) : root_(std::move(root)) {
 }
 
 FolderCache::~FolderCache() = default;
 
 bool FolderCache::OpenNotifications() {
-  // A drive looked at once (to see whether it holds a world) never keeps a folder, and watching
-  // costs it more than it saves: the host waits for its watches to go when they are closed. So
-  // unless the drive is known to be kept, folders are watched from the second lookup on; the
-  // first reads what it needs as it stands.
-  if (!lookupEnded_) {
-    return false;
-  }
   if (!notificationsTried_) {
     notificationsTried_ = true;
     notifications_ = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -281,7 +273,6 @@ bool FolderCache::TakeChanges() {
 
 void FolderCache::EndLookup() {
   rootCheckedInLookup_ = false;
-  lookupEnded_ = true;
   for (auto folder = folders_.begin(); folder != folders_.end();) {
     if (!folder->second.watched) {
       folder = folders_.erase(folder);

@@ -30,9 +30,8 @@ namespace wander::platform {
 // is seen by it.
 class FolderCache {
  public:
-  // root: an absolute host path. Folders are watched from the first lookup on when
-  // watchAtOnce, else from the second (host_drive.hpp says why).
-  FolderCache(std::filesystem::path root, bool watchAtOnce);
+  // root: an absolute host path.
+  explicit FolderCache(std::filesystem::path root);
   ~FolderCache();
   FolderCache(const FolderCache&) = delete;
   FolderCache& operator=(const FolderCache&) = delete;
@@ -97,7 +96,6 @@ class FolderCache {
   ino_t rootInode_ = 0;
   UniqueFd notifications_;
   bool notificationsTried_ = false;
-  bool lookupEnded_;  // a lookup has ended (or the drive is kept): folders are watched
   std::map<std::string, Folder> folders_;
   std::unordered_map<int, std::string> watches_;  // watch descriptor to place
   std::unordered_set<int> ancestorWatches_;

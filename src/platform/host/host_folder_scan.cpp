@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "platform/dos_name_rule.hpp"
 
@@ -49,6 +50,9 @@ std::string FolderPlaceOf(const HostPlace& place) {
 
 namespace {
 
+// Room for at least one entry of the longest name in every read of the listing.
+constexpr std::size_t MinListingRoom = 4096;
+
 // Calls take(name, type) for every entry of the folder, read through the folder's own
 // descriptor from its start: no second descriptor and no directory stream are made for it. The
 // whole listing is read before the first call, so that take may look into the folder again
@@ -58,12 +62,19 @@ bool ForEachEntry(int folder, Take take) {
   if (::lseek(folder, 0, SEEK_SET) != 0) {
     return false;
   }
-  constexpr std::size_t ListingBytes = 32768;
-  std::vector<char> listing;
+  // Not cleared before use: the host fills what it gives, and a small folder touches one page.
+  std::size_t capacity = 32768;
+  std::unique_ptr<char[]> listing(new char[capacity]);
   std::size_t filled = 0;
   for (;;) {
-    listing.resize(filled + ListingBytes);
-    ssize_t count = ::getdents64(folder, listing.data() + filled, ListingBytes);
+    if (capacity - filled < MinListingRoom) {
+      std::unique_ptr<char[]> larger(new char[capacity * 2]);
+      std::memcpy(larger.get(), listing.get(), filled);
+      listing = std::move(larger);
+      capacity *= 2;
+    }
+    ssize_t count = ::getdents64(folder, reinterpret_cast<dirent64*>(listing.get() + filled),
+                                 capacity - filled);
     if (count < 0 && errno == EINTR) {
       continue;
     }
@@ -75,8 +86,9 @@ bool ForEachEntry(int folder, Take take) {
     }
     filled += static_cast<std::size_t>(count);
   }
-  for (std::size_t at = 0; at < filled;) {
-    const auto* item = reinterpret_cast<const dirent64*>(listing.data() + at);
+  std::size_t at = 0;
+  while (at < filled) {
+    const auto* item = reinterpret_cast<const dirent64*>(listing.get() + at);
     at += item->d_reclen;
     take(item->d_name, item->d_type);
   }
