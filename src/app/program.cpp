@@ -121,14 +121,11 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
   return exitStatus;
 }
 
-// The game on the drive given, or on one made for the host options.
+// The game on the drive made for the host options.
 int RunGame(const Options& options, platform::HostOptions host,
-            std::unique_ptr<platform::DriveFiles> drive = nullptr) {
+            std::unique_ptr<platform::DriveFiles> drive) {
   std::string checkHint = CheckCommand(host);
   LostDisplay lost{{options.screenshot, options.stateFile}, nullptr, std::nullopt};
-  if (drive == nullptr) {
-    drive = platform::MakeHostDrive(host.driveRoot, host.gameFolder);
-  }
   platform::HostStandardOutput output;
   platform::HostStandardInput input;
   platform::HostClock clock(host.fixedClock);
@@ -204,7 +201,8 @@ int Play(const Options& options) {
       return HostProblem(folder.error());
     }
     host.gameFolder = options.gameDir;
-    return RunGame(options, std::move(host));
+    std::unique_ptr<platform::DriveFiles> drive = platform::MakeHostDrive({}, host.gameFolder);
+    return RunGame(options, std::move(host), std::move(drive));
   }
   std::string driveC = options.driveC;
   if (!options.driveCGiven) {

@@ -23,8 +23,8 @@ Result<fs::path> FindModuleFile(const std::string& fileName, const std::string& 
       return file;
     }
   }
-  return Problem{"the " + what + " " + fileName + " is missing (looked for " + beside.string() + " and " +
-                 installed.string() + ")"};
+  return Problem{"the " + what + " " + fileName + " is missing (looked for " + beside.string() +
+                 " and " + installed.string() + ")"};
 }
 
 Result<void*> LoadModuleEntry(const fs::path& file, const char* entryName,
