@@ -10,7 +10,7 @@
 
 #include "app/backends.hpp"
 #include "app/config_file.hpp"
-#include "app/default_drive.hpp"
+#include "app/common/default_drive.hpp"
 #include "app/failing_file.hpp"
 #include "app/run_checks.hpp"
 #include "app/help_format.hpp"
@@ -18,12 +18,11 @@
 #include "app/recording.hpp"
 #include "app/run_outputs.hpp"
 #include "app/state_file.hpp"
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_platform.hpp"
 #include "platform/host/host_streams.hpp"
-#include "platform/host/key_names.hpp"
-#include "platform/host/png_image.hpp"
+#include "platform/keyboard/key_names.hpp"
 #include "session/game_instance.hpp"
 
 namespace wander::app {
@@ -188,13 +187,6 @@ int Play(const Options& options) {
   }
   if (auto outputs = CheckOutputFiles(options.screenshot, options.stateFile); !outputs) {
     return HostProblem(outputs.error());
-  }
-  // The PNG module makes the screenshot: a run that asks for one learns before it plays that
-  // the module is missing, not after.
-  if (!options.screenshot.empty()) {
-    if (auto png = platform::PngCodecReady(); !png) {
-      return HostProblem("--screenshot: " + png.error());
-    }
   }
   if (options.gameDirGiven) {
     if (auto folder = CheckGameFolder(options.gameDir); !folder) {

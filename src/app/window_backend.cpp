@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/xdg_folders.hpp"
-#include "platform/window/host_key_names.hpp"
-#include "platform/window/loader/window_module_loader.hpp"
+#include "platform/keyboard/host_key_names.hpp"
+#include "platform/window/window_module_loader.hpp"
 
 namespace wander::app {
 

@@ -12,8 +12,8 @@
 
 #include "platform/sdl/sdl_pad.hpp"
 #include "platform/sdl/sdl_platform.hpp"
-#include "platform/window/host_key_names.hpp"
-#include "platform/window/key_bindings.hpp"
+#include "platform/keyboard/host_key_names.hpp"
+#include "platform/keyboard/key_bindings.hpp"
 #include "support/game_run.hpp"
 #include "support/window_parts.hpp"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/sdl_screenshot.hpp"
 #include "platform/sdl/sdl_video.hpp"

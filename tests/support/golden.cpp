@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace wander::testing {
 

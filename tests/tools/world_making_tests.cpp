@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"
 #include "support/temp_folder.hpp"

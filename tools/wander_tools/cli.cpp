@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/default_drive.hpp"
-#include "app/whole_file.hpp"
+#include "app/common/default_drive.hpp"
+#include "app/common/whole_file.hpp"
 #include "check.hpp"
 #include "converters.hpp"
 #include "platform/host/host_streams.hpp"

@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 #include "graphics/console_font.hpp"
-#include "platform/host/rgb_png.hpp"
+#include "platform/png/rgb_png.hpp"
 
 namespace wander::tools {
 

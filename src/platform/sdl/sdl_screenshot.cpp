@@ -4,8 +4,8 @@
 #include <time.h>
 
 #include "platform/host/host_file_io.hpp"
-#include "platform/host/png_image.hpp"
-#include "platform/host/rgb_png.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/png/rgb_png.hpp"
 
 namespace wander::platform::sdl {
 

@@ -1,11 +1,11 @@
 // Bindings from host keys to the game's keys, by the names of the host's keys.
-#include "platform/window/key_bindings.hpp"
+#include "platform/keyboard/key_bindings.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "platform/host/pc_keyboard.hpp"
-#include "platform/window/host_key_names.hpp"
+#include "platform/keyboard/pc_keyboard.hpp"
+#include "platform/keyboard/host_key_names.hpp"
 
 namespace wander::platform {
 

@@ -1,6 +1,6 @@
 // PNG pictures through libpng: indexed ones made and read, true-colour ones made.
-#include "platform/host/png_image.hpp"
-#include "platform/host/rgb_png.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/png/rgb_png.hpp"
 
 #include <png.h>
 
@@ -167,10 +167,6 @@ std::optional<std::string> EncodeRgbPng(int width, int height, const std::vector
     return std::nullopt;
   }
   return bytes;
-}
-
-Result<void> PngCodecReady() {
-  return {};
 }
 
 Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file) {
