@@ -21,6 +21,7 @@
 #include "app/common/whole_file.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_platform.hpp"
+#include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/keyboard/key_names.hpp"
 #include "session/game_instance.hpp"
