@@ -25,7 +25,7 @@ set(wander_layers
   "host       | platform/host        | memory                                       | host | all"
   "keyboard   | platform/keyboard    | seam                                         | host | all"
   "png        | platform/png         | host                                         | host | all"
-  "window     | platform/window      | keyboard                                     | host | native"
+  "window     | platform/window      | keyboard                                     | host | all"
   "sdl        | platform/sdl         | window png host keyboard                     | host | native"
   "sdl_module | platform/sdl/module  | sdl                                          | host | none"
   "web        | platform/web         | headless png keyboard host                   | host | web"

@@ -44,7 +44,6 @@ struct Options {
   std::string clock;
   std::string screenshot;
   std::string stateFile;
-  WindowSettings window;
   PlayerOptions player;
 };
 
@@ -131,7 +130,7 @@ int RunGame(const Options& options, platform::HostOptions host,
   platform::HostClock clock(host.fixedClock);
   if (!options.headless) {
     // The window system may lose its display in the middle of the run, deep inside a wait.
-    WindowSettings window = options.window;
+    platform::WindowOptions window = options.player.window;
     window.displayLost = [&lost] {
       if (lost.game != nullptr) {
         EndForLostDisplay(lost.outputs, *lost.game, lost.pending);
@@ -163,8 +162,8 @@ int Play(const Options& options) {
       return HostProblem("--clock wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00");
     }
   }
-  if (auto settings = CheckWindowSettings(options.window); !settings) {
-    return HostProblem(settings.error());
+  if (!options.player.windowProblem.empty()) {
+    return HostProblem(options.player.windowProblem);
   }
   if (options.keys.starts_with("@")) {
     auto recording = ReadRecording(options.keys.substr(1));
@@ -222,7 +221,7 @@ int Main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   Options options;
   CLI::App app{Description, "wander"};
-  app.formatter(std::make_shared<HelpFormat>());
+  UseHelpFormat(app);
   app.add_option("--drive-c", options.driveC,
                  "Host folder that serves as drive C; the game folder is its GD\\WANDER, so it must "
                  "hold a folder GD")
@@ -250,16 +249,7 @@ int Main(int argc, char** argv) {
                  "When the program ends, write the end, the hero, the map and the palette as JSON")
       ->type_name("FILE.json")
       ->configurable(false);
-  app.add_option("--scale", options.window.scale,
-                 "Window: starting size as a whole multiple of the picture, 1 to 16; a size larger "
-                 "than the desktop is reduced to the largest that fits")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
-  app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in full screen");
-  app.add_flag("--square-pixels", options.window.squarePixels,
-               "Window: show square pixels (320x200) instead of the 4:3 shape of the monitors of "
-               "the time");
-  AddPlayerOptions(app, options.window, options.player);
+  AddPlayerOptions(app, options.player);
   std::error_code ignored;
   options.programFile = std::filesystem::read_symlink("/proc/self/exe", ignored);
   if (options.programFile.empty() && argc > 0) {
@@ -280,7 +270,7 @@ int Main(int argc, char** argv) {
   // The window's last full screen state stays in the settings file for the next game.
   std::filesystem::path settingsFile = SettingsFile(app);
   if (!settingsFile.empty()) {
-    options.window.fullscreenChanged = [settingsFile](bool fullscreen) {
+    options.player.window.fullscreenChanged = [settingsFile](bool fullscreen) {
       if (auto remembered = RememberFullscreen(settingsFile, fullscreen); !remembered) {
         platform::ReportProblem("wander", remembered.error());
       }
