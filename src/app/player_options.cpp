@@ -48,10 +48,9 @@ void SetPadEscButton(PlayerOptions& player, const std::string& name) {
 }
 
 void SetBindings(PlayerOptions& player, const std::vector<std::string>& entries) {
-  std::string error;
-  auto bindings = platform::BindingsWith(entries, error);
+  auto bindings = platform::BindingsWith(entries);
   if (!bindings) {
-    Refuse(player, error);
+    Refuse(player, bindings.error());
     return;
   }
   player.window.bindings = std::move(*bindings);
