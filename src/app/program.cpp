@@ -64,7 +64,8 @@ constexpr const char* Description =
     "(5 to 76) with its report on standard output; 2 for a problem with the options or the host\n"
     "(such as a window module that is missing: the window comes from wander-window.so, loaded\n"
     "only by a game with a window), or when a --screenshot or --state file cannot be written\n"
-    "after a run that ended well (the line on standard error names the file and the reason).\n"
+    "after a run that ended well (the line on standard error names the file and the reason);\n"
+    "3 when the window's display goes away during a game.\n"
     "Both files are written whole: the old file stays as it was until the new one is complete.";
 
 constexpr const char* KeysHelp =
