@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/settings_file.hpp"
 #include "app/xdg_folders.hpp"
 #include "platform/keyboard/host_key_names.hpp"
 #include "platform/keyboard/key_bindings.hpp"
@@ -29,9 +30,9 @@ void SetScreenshotKey(PlayerOptions& player, const std::string& name) {
   }
   auto key = platform::HostKeyNamed(name);
   if (!key) {
-    Refuse(player,
-           "the screenshot key \"" + name + "\" is no key (names such as F12, Pause, ScrollLock, "
-           "Insert)");
+    Refuse(player, "the screenshot key \"" + name +
+                       "\" is no key (names such as F12, Pause, ScrollLock, "
+                       "Insert)");
     return;
   }
   player.window.screenshotKey = *key;
@@ -40,8 +41,9 @@ void SetScreenshotKey(PlayerOptions& player, const std::string& name) {
 void SetPadEscButton(PlayerOptions& player, const std::string& name) {
   auto button = platform::PadButtonNamed(name);
   if (!button) {
-    Refuse(player, "the pad button \"" + name +
-                       "\" is no button (a, b, x, y, back, start, leftshoulder, rightshoulder, ...)");
+    Refuse(player,
+           "the pad button \"" + name +
+               "\" is no button (a, b, x, y, back, start, leftshoulder, rightshoulder, ...)");
     return;
   }
   player.window.padEscButton = *button;
@@ -73,33 +75,33 @@ void AddPlayerOptions(CLI::App& app, PlayerOptions& player) {
   app.add_flag("--square-pixels", window.squarePixels,
                "Window: show square pixels (320x200) instead of the 4:3 shape of the monitors of "
                "the time");
-  std::filesystem::path defaultConfig = DefaultConfigFile();
-  app.set_config("--config", defaultConfig.string(),
+  app.add_option("--config", player.settingsFile,
                  "Settings file to read before the command line, which overrides it (default "
                  "$XDG_CONFIG_HOME/wander/wander.conf; lines such as scale = 3, bind = [\"W=up\"]; "
                  "man 6 wander lists them)")
-      ->type_name("FILE");
-  // A setting the file names but the program does not know is a mistake worth a word.
-  app.allow_config_extras(CLI::config_extras_mode::error);
+      ->type_name("FILE")
+      ->configurable(false);
   app.set_version_flag("--version", "wander " WANDER_VERSION, "Print the version and end");
   app.add_option_function<std::vector<std::string>>(
-         "--bind", [&player](const std::vector<std::string>& entries) { SetBindings(player, entries); },
-                 "Window: bind a host key to a game key (up, down, left, right, esc, or none to "
-                 "unbind), such as W=up or \"Keypad 8=up\"; repeat it or give a list with commas. "
-                 "The arrows, the number pad's 8, 2, 4, 6 and Esc are bound by default")
+         "--bind",
+         [&player](const std::vector<std::string>& entries) { SetBindings(player, entries); },
+         "Window: bind a host key to a game key (up, down, left, right, esc, or none to "
+         "unbind), such as W=up or \"Keypad 8=up\"; repeat it or give a list with commas. "
+         "The arrows, the number pad's 8, 2, 4, 6 and Esc are bound by default")
       ->type_name("KEY=GAMEKEY")
       ->delimiter(',');
   app.add_option_function<std::string>(
          "--screenshot-dir",
          [&window](const std::string& folder) {
-           window.screenshotFolder = folder.empty() ? DefaultScreenshotFolder() : std::filesystem::path(folder);
+           window.screenshotFolder =
+               folder.empty() ? DefaultScreenshotFolder() : std::filesystem::path(folder);
          },
          "Window: where the screenshot keys save (default $XDG_PICTURES_DIR/Wander)")
       ->type_name("DIR");
   app.add_option_function<std::string>(
          "--screenshot-key", [&player](const std::string& name) { SetScreenshotKey(player, name); },
          "Window: a screenshot key besides Print Screen, which desktops often keep for "
-                 "themselves (default F12; none for no second key)")
+         "themselves (default F12; none for no second key)")
       ->type_name("KEY");
   app.add_flag("--screenshot-as-shown", window.screenshotAsShown,
                "Window: save beside each screenshot the picture as the window shows it (4:3, "
@@ -107,7 +109,7 @@ void AddPlayerOptions(CLI::App& app, PlayerOptions& player) {
   app.add_option_function<std::string>(
          "--pad-esc", [&player](const std::string& name) { SetPadEscButton(player, name); },
          "Game controllers: the button that gives Esc (default back; a, b, x, y, start, "
-                 "leftshoulder, ...). The d-pad and the left stick are the arrows")
+         "leftshoulder, ...). The d-pad and the left stick are the arrows")
       ->type_name("BUTTON");
   app.add_option("--record", player.recordFile,
                  "When the program ends, write the clock it started with and every key the game "
@@ -116,15 +118,123 @@ void AddPlayerOptions(CLI::App& app, PlayerOptions& player) {
       ->configurable(false);
 }
 
-std::filesystem::path SettingsFile(const CLI::App& app) {
-  const CLI::Option* config = app.get_config_ptr();
-  if (config == nullptr) {
-    return {};
-  }
-  if (config->count() > 0) {
-    return config->as<std::string>();
+std::filesystem::path SettingsFile(const CLI::App& app, const PlayerOptions& player) {
+  if (app.count("--config") > 0) {
+    return player.settingsFile;
   }
   return DefaultConfigFile();
+}
+
+namespace {
+
+// The number of single-character edits that make a into b.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The options a settings file may set: the long options of the command line that are
+// configurable, but for the program's own (help, version, the settings file itself).
+std::vector<CLI::Option*> SettableOptions(CLI::App& app) {
+  std::vector<CLI::Option*> settable;
+  for (CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_single_name();
+    if (option->get_configurable() && !option->get_lnames().empty() && name != "help" &&
+        name != "version" && name != "config") {
+      settable.push_back(option);
+    }
+  }
+  return settable;
+}
+
+std::string UnknownSetting(const std::string& name, const std::vector<CLI::Option*>& settable) {
+  std::string closest;
+  std::size_t closestDistance = 3;  // more edits than two is another word
+  for (const CLI::Option* option : settable) {
+    std::size_t distance = EditDistance(name, option->get_lnames().front());
+    if (distance < closestDistance) {
+      closest = option->get_lnames().front();
+      closestDistance = distance;
+    }
+  }
+  std::string problem = "unknown setting '" + name + "'";
+  return closest.empty() ? problem + " (man 6 wander lists them)"
+                         : problem + " (did you mean '" + closest + "'?)";
+}
+
+// Whether an option given on the command line excludes this one.
+bool ExcludedByCommandLine(const CLI::Option& option) {
+  for (const CLI::Option* other : option.get_excludes()) {
+    if (other->count() > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+platform::Result<void> ApplySettingsFile(CLI::App& app, const PlayerOptions& player) {
+  std::filesystem::path file = SettingsFile(app, player);
+  auto settings = ReadSettingsFile(file, app.count("--config") > 0);
+  if (!settings) {
+    return platform::Problem{settings.error()};
+  }
+  const std::vector<CLI::Option*> settable = SettableOptions(app);
+  for (const Setting& setting : *settings) {
+    auto at = [&](const std::string& what) {
+      return platform::Problem{file.string() + ":" + std::to_string(setting.line) + ": " + what};
+    };
+    CLI::Option* option = nullptr;
+    for (CLI::Option* candidate : settable) {
+      if (candidate->check_lname(setting.name)) {
+        option = candidate;
+      }
+    }
+    if (option == nullptr) {
+      return at(UnknownSetting(setting.name, settable));
+    }
+    // The command line overrides the file.
+    if (option->count() > 0 || ExcludedByCommandLine(*option)) {
+      continue;
+    }
+    const bool isFlag = option->get_expected_max() == 0;
+    if (isFlag) {
+      if (setting.isList || (setting.values[0] != "true" && setting.values[0] != "false")) {
+        return at(setting.name + " is true or false, not " +
+                  (setting.isList ? std::string("a list") : "'" + setting.values[0] + "'"));
+      }
+    } else if (setting.values.size() != 1 && option->get_expected_max() == 1) {
+      return at(setting.name + " takes one value, not a list");
+    }
+    if (setting.values.empty()) {
+      continue;  // an empty list sets nothing
+    }
+    try {
+      option->add_result(setting.values);
+      option->run_callback();
+    } catch (const CLI::Error& error) {
+      std::string reason = error.what();
+      // The parser names the option as the command line has it; the file names the setting.
+      if (reason.starts_with(option->get_name() + ": ")) {
+        reason = reason.substr(option->get_name().size() + 2);
+      }
+      return at("'" + setting.values.front() + "' is refused for " + setting.name + ": " + reason);
+    }
+  }
+  return {};
 }
 
 }  // namespace wander::app

@@ -9,19 +9,19 @@
 #include <string>
 
 #include "app/backends.hpp"
-#include "app/config_file.hpp"
 #include "app/common/default_drive.hpp"
+#include "app/common/whole_file.hpp"
+#include "app/config_file.hpp"
 #include "app/failing_file.hpp"
-#include "app/run_checks.hpp"
 #include "app/help_format.hpp"
 #include "app/player_options.hpp"
 #include "app/recording.hpp"
+#include "app/run_checks.hpp"
 #include "app/run_outputs.hpp"
 #include "app/state_file.hpp"
-#include "app/common/whole_file.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/host/host_platform.hpp"
 #include "platform/host/game_folder_drive.hpp"
+#include "platform/host/host_platform.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/keyboard/key_names.hpp"
 #include "session/game_instance.hpp"
@@ -223,9 +223,10 @@ int Main(int argc, char** argv) {
   Options options;
   CLI::App app{Description, "wander"};
   UseHelpFormat(app);
-  app.add_option("--drive-c", options.driveC,
-                 "Host folder that serves as drive C; the game folder is its GD\\WANDER, so it must "
-                 "hold a folder GD")
+  app.add_option(
+         "--drive-c", options.driveC,
+         "Host folder that serves as drive C; the game folder is its GD\\WANDER, so it must "
+         "hold a folder GD")
       ->type_name("DIR");
   auto* gameDir = app.add_option("--game-dir", options.gameDir,
                                  "A world kept in a folder of its own: drive C then holds only "
@@ -258,25 +259,23 @@ int Main(int argc, char** argv) {
   }
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ConfigError& error) {
-    return HostProblem("the settings file " + SettingsFile(app).string() + ": " + error.what());
-  } catch (const CLI::FileError& error) {
-    return HostProblem(std::string("--config: ") + error.what());
   } catch (const CLI::ParseError& error) {
     int status = app.exit(error);
     return status == 0 ? 0 : HostProblemStatus;
   }
+  // The settings file comes after the command line, which overrides it.
+  if (auto settings = ApplySettingsFile(app, options.player); !settings) {
+    return HostProblem(settings.error());
+  }
   options.driveCGiven = app.count("--drive-c") > 0;
   options.gameDirGiven = app.count("--game-dir") > 0;
   // The window's last full screen state stays in the settings file for the next game.
-  std::filesystem::path settingsFile = SettingsFile(app);
-  if (!settingsFile.empty()) {
-    options.player.window.fullscreenChanged = [settingsFile](bool fullscreen) {
-      if (auto remembered = RememberFullscreen(settingsFile, fullscreen); !remembered) {
-        platform::ReportProblem("wander", remembered.error());
-      }
-    };
-  }
+  std::filesystem::path settingsFile = SettingsFile(app, options.player);
+  options.player.window.fullscreenChanged = [settingsFile](bool fullscreen) {
+    if (auto remembered = RememberFullscreen(settingsFile, fullscreen); !remembered) {
+      platform::ReportProblem("wander", remembered.error());
+    }
+  };
   return Play(options);
 }
 

@@ -217,6 +217,9 @@ TEST_F(Program, TheSettingsFileIsReadAndTheCommandLineOverridesIt) {
   settings.Write("good.conf", "# mine\ndrive-c = \"" + world.DriveC().string() + "\"\n");
   settings.Write("missing.conf", "drive-c = \"/nonexistent/drive\"\nscale = 3\n");
   settings.Write("typo.conf", "scael = 3\n");
+  settings.Write("section.conf", "scale = 2\n[window]\n");
+  settings.Write("range.conf", "# big\nscale = 30\n");
+  settings.Write("yes.conf", "fullscreen = yes\n");
   std::string good = (settings.Path() / "good.conf").string();
   std::string missing = (settings.Path() / "missing.conf").string();
   std::string typo = (settings.Path() / "typo.conf").string();
@@ -230,12 +233,22 @@ TEST_F(Program, TheSettingsFileIsReadAndTheCommandLineOverridesIt) {
       {{WANDER_BINARY, "--config", missing, "--headless", "--keys", "esc", "--drive-c",
         world.DriveC().string()},
        0, ""},
-      {{WANDER_BINARY, "--config", typo, "--headless", "--keys", "esc"}, 2, "scael"},
+      {{WANDER_BINARY, "--config", typo, "--headless", "--keys", "esc"}, 2,
+       "typo.conf:1: unknown setting 'scael' (did you mean 'scale'?)"},
+      {{WANDER_BINARY, "--config", (settings.Path() / "section.conf").string(), "--headless"}, 2,
+       "section.conf:2: sections such as [window] are not used"},
+      {{WANDER_BINARY, "--config", (settings.Path() / "range.conf").string(), "--headless"}, 2,
+       "range.conf:2: '30' is refused for scale"},
+      {{WANDER_BINARY, "--config", (settings.Path() / "yes.conf").string(), "--headless"}, 2,
+       "yes.conf:1: fullscreen is true or false, not 'yes'"},
   };
   for (const auto& c : cases) {
     ProcessResult run = RunProgram(c.args);
     EXPECT_EQ(run.exitStatus, c.exitStatus) << run.errors;
     EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    if (c.exitStatus != 0) {
+      EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+    }
   }
   // and the default file is the one in $XDG_CONFIG_HOME/wander.
   TempFolder home;

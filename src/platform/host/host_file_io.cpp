@@ -154,8 +154,8 @@ OpenRefusal RefusalOf(int error) {
 OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType) {
   // O_NONBLOCK keeps a FIFO put in the file's place from stalling the open; it changes nothing
   // in reading a regular file.
-  UniqueFd descriptor(::openat(folder, name.c_str(),
-                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  UniqueFd descriptor(
+      ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (!descriptor.Valid()) {
     return {nullptr, RefusalOf(errno)};
   }
@@ -168,10 +168,22 @@ OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType) {
   return {std::make_unique<HostByteSource>(std::move(descriptor))};
 }
 
-Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view bytes) {
+Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
+                           const ReplaceOptions& options) {
   std::optional<std::string> scratch = WriteScratch(folder, bytes);
   if (!scratch) {
     return HostProblem(errno);
+  }
+  if (options.mode && ::fchmodat(folder, scratch->c_str(), *options.mode, 0) != 0) {
+    int error = errno;
+    ::unlinkat(folder, scratch->c_str(), 0);
+    return HostProblem(error);
+  }
+  if (options.beforeRename) {
+    if (Result<void> goOn = options.beforeRename(); !goOn) {
+      ::unlinkat(folder, scratch->c_str(), 0);
+      return goOn;
+    }
   }
   if (::renameat(folder, scratch->c_str(), folder, name.c_str()) != 0) {
     int error = errno;
@@ -218,7 +230,8 @@ Result<void> WriteInPlace(const std::filesystem::path& file, std::string_view by
 
 }  // namespace
 
-Result<void> ReplaceFile(const std::filesystem::path& named, std::string_view bytes) {
+Result<void> ReplaceFile(const std::filesystem::path& named, std::string_view bytes,
+                         const ReplaceOptions& options) {
   std::filesystem::path file = FollowLinks(named);
   std::string name = file.filename().string();
   struct stat info {};
@@ -230,12 +243,12 @@ Result<void> ReplaceFile(const std::filesystem::path& named, std::string_view by
     return WriteInPlace(file, bytes);
   }
   std::filesystem::path folder = file.parent_path();
-  UniqueFd descriptor(::open(folder.empty() ? "." : folder.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd descriptor(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!descriptor.Valid()) {
     return HostProblem(errno);
   }
-  return ReplaceFileAt(descriptor.Get(), name, bytes);
+  return ReplaceFileAt(descriptor.Get(), name, bytes, options);
 }
 
 namespace {
@@ -311,8 +324,8 @@ Result<std::string> WriteFreshFile(const std::filesystem::path& folder,
       return name;
     }
     if (claim == Claim::Unsupported) {
-      method = method == NameClaim::NoReplaceRename ? NameClaim::HardLink
-                                                    : NameClaim::ExclusiveCreate;
+      method =
+          method == NameClaim::NoReplaceRename ? NameClaim::HardLink : NameClaim::ExclusiveCreate;
       if (method == NameClaim::ExclusiveCreate) {
         dropScratch();
       }

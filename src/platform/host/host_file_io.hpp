@@ -43,12 +43,21 @@ OpenRefusal RefusalOf(int error);
 // changed since it looked, leaves the check out.
 OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType);
 
+// What a whole write may do besides: give the new file the permissions of the old one, and look,
+// once the new bytes are written and just before the rename, whether it should go ahead (a
+// problem stops it: the old file stays as it was and the problem is the write's).
+struct ReplaceOptions {
+  std::optional<unsigned> mode;  // the new file's permission bits; none: a new file's
+  std::function<Result<void>()> beforeRename;
+};
+
 // Writes bytes into a fresh scratch file of the folder and renames it over name, so that readers
 // see the old file or the new one, never a part. Whatever name is (a file, a link, a hard link
 // shared with a file elsewhere) is replaced, never written through. On failure the old file is
 // as it was and no scratch file is left; the problem is the host's words for the failure alone
 // ("No space left on device"), for the caller to say which file it was.
-Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view bytes);
+Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
+                           const ReplaceOptions& options = {});
 
 // The file a user names, with the links of its own name followed as the host follows them.
 std::filesystem::path FollowLinks(std::filesystem::path file);
@@ -57,7 +66,8 @@ std::filesystem::path FollowLinks(std::filesystem::path file);
 // them, then the file they lead to is replaced by ReplaceFileAt (a hard link of it with it, so
 // that other names of the old file keep the old bytes). A device or a pipe is written in place.
 // The problem, as ReplaceFileAt's, is the host's words alone.
-Result<void> ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
+Result<void> ReplaceFile(const std::filesystem::path& file, std::string_view bytes,
+                         const ReplaceOptions& options = {});
 
 // How a fresh name is claimed without replacing a file that has it; each falls back to the next
 // where the file system cannot do it.
