@@ -428,8 +428,8 @@
     });
   }
 
-  // The files of a folder chosen in the browser, read only once the folder is seen to keep to
-  // the limits of a world.
+  // The files of a folder chosen in the browser (a FileList), read only once the folder is seen
+  // to keep to the limits of a world.
   async function ReadFolder(chosen) {
     const limit = await Limits();
     if (chosen.length > limit.entries) {
@@ -448,7 +448,7 @@
       throw new Error('its files hold more than ' + Megabytes(limit.worldBytes) +
                       ' in all, the limit for a world');
     }
-    return Promise.all(chosen.map(async function (file) {
+    return Promise.all(Array.from(chosen, async function (file) {
       return {
         path: file.webkitRelativePath || file.name,
         bytes: new Uint8Array(await file.arrayBuffer()),
@@ -466,7 +466,7 @@
     const chosen = folderInput.files;
     if (chosen.length === 0) return;
     const top = (chosen[0].webkitRelativePath || '').split('/')[0] || 'the folder';
-    Load(top, function () { return ReadFolder(Array.from(chosen)); });
+    Load(top, function () { return ReadFolder(chosen); });
   });
 
   stage.addEventListener('dragover', function (event) {
