@@ -25,13 +25,14 @@ set(wander_layers
   "host       | platform/host        | memory                                       | host | all"
   "keyboard   | platform/keyboard    | seam                                         | host | all"
   "png        | platform/png         | host                                         | host | all"
+  "zip        | platform/zip         | seam                                         | host | all"
   "window     | platform/window      | keyboard                                     | host | all"
   "sdl        | platform/sdl         | window png host keyboard                     | host | native"
   "sdl_module | platform/sdl/module  | sdl                                          | host | none"
   "web        | platform/web         | headless png keyboard host                   | host | web"
   "app_common | app/common           | host                                         | host | all"
   "app        | app                  | session headless png keyboard window app_common | host | all"
-  "app_web    | app/web              | app web                                      | host | none")
+  "app_web    | app/web              | app web zip                                  | host | none")
 
 # Splits the rows into variables: wander_layer_names, and per name layer_<name>_folder,
 # layer_<name>_uses (a list), layer_<name>_kind and layer_<name>_builds.

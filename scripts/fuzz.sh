@@ -24,6 +24,11 @@ cmake --build "$folder" --target bundled_world >>"$folder/fuzz-build.log" 2>&1 |
   world=build/drive_c/gd/wander
 rm -rf "$folder/seeds"
 "$folder/fuzz/make_seeds" "$world" "$folder/seeds" >/dev/null
+# The archive reader starts from the world packed as the page gets it.
+if [ -d "$world" ]; then
+  mkdir -p "$folder/seeds/zip_directory_fuzzer"
+  python3 web/pack_world.py "$world" "$folder/seeds/zip_directory_fuzzer/world.zip"
+fi
 
 # The longest input each target is given: room for its files, little more.
 declare -A max_len=(
@@ -38,6 +43,7 @@ declare -A max_len=(
   [load_map_fuzzer]=16384
   [portals_fuzzer]=16384
   [game_fuzzer]=65536
+  [zip_directory_fuzzer]=65536
 )
 
 pids=()

@@ -173,82 +173,131 @@
     return when.getTime() * 1000;
   }
 
-  // The time of an archive entry: from its NTFS field (100 ns steps), its Unix field (seconds)
-  // or its DOS date, in that order of precision.
-  function EntryTimeUs(view, extraStart, extraLength, dosDate, dosTime) {
-    let unixUs = null;
-    let position = extraStart;
-    const end = extraStart + extraLength;
-    while (position + 4 <= end) {
-      const id = view.getUint16(position, true);
-      const size = view.getUint16(position + 2, true);
-      const data = position + 4;
-      if (data + size > end) break;
-      if (id === 0x000a && size >= 32) {
-        // Reserved 4 bytes, then attributes: tag 1, size 24, modified, accessed, created.
-        let at = data + 4;
-        while (at + 4 <= data + size) {
-          const tag = view.getUint16(at, true), tagSize = view.getUint16(at + 2, true);
-          if (tag === 1 && tagSize >= 8) {
-            const ticks = view.getBigUint64(at + 4, true);
-            // 100 ns ticks since 1601 to microseconds since 1970.
-            return Number(ticks / 10n - 11644473600000000n);
-          }
-          at += 4 + tagSize;
-        }
-      }
-      if (id === 0x5455 && size >= 5 && (view.getUint8(data) & 1) !== 0) {
-        unixUs = view.getUint32(data + 1, true) * 1e6;
-      }
-      position = data + size;
-    }
-    return unixUs !== null ? unixUs : DosTimeUs(dosDate, dosTime);
+  // The program reads archives and knows a world's limits once its run-time is up; a world that
+  // arrives before that waits for it.
+  let programUp, programDown;
+  const programReady = new Promise(function (resolve, reject) {
+    programUp = resolve;
+    programDown = reject;
+  });
+  programReady.catch(function () {});  // each world that waits for it says so
+
+  // The JSON text at address in the program's memory, as an object.
+  function ProgramJson(address) {
+    const heap = Module.HEAPU8;
+    let end = address;
+    while (heap[end] !== 0) ++end;
+    return JSON.parse(new TextDecoder().decode(heap.subarray(address, end)));
   }
 
-  async function Inflate(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
+  let limits = null;
+  // {entries, entryBytes, worldBytes, archiveBytes}: the most a world may hold.
+  async function Limits() {
+    await programReady;
+    if (limits === null) limits = ProgramJson(Module._WanderWorldLimits());
+    return limits;
+  }
+
+  function Megabytes(bytes) {
+    return Math.floor(bytes / 1048576) + ' MB';
+  }
+
+  function TooLargeArchive(bytes, limit) {
+    return new Error('the archive is ' + Megabytes(bytes) + ', above the limit of ' +
+                     Megabytes(limit.archiveBytes) + ' for a world');
+  }
+
+  // The program's reading of an archive's directory: {files: [...]} or {problem}.
+  function ReadDirectory(bytes) {
+    const address = Module._malloc(Math.max(bytes.length, 1));
+    if (!address) throw new Error('there is no memory left to read it');
+    try {
+      Module.HEAPU8.set(bytes, address);
+      return ProgramJson(Module._WanderZipDirectory(address, bytes.length));
+    } finally {
+      Module._free(address);
+    }
+  }
+
+  // Deflate packs at most about 1,000 to 1, so inflating a slice of this many packed bytes gives
+  // at most 2 MB, a few milliseconds of work.
+  const InflateSliceBytes = 2048;
+
+  // Chunks of a stream that are ready follow one another without a break, so that unpacking
+  // a world would hold the page for as long as it takes. It stops now and then to let the page
+  // handle its events: when the work since the last stop took longer than this.
+  const WorkMs = 10;
+  let workStart = 0;
+  function NextTurn() {
+    return new Promise(function (resolve) { setTimeout(resolve, 0); });
+  }
+  async function LetThePageGoOn() {
+    if (performance.now() - workStart < WorkMs) return;
+    // Two turns: a browser may queue the page's timers that came due meanwhile only behind the
+    // first, and then runs them before the second.
+    await NextTurn();
+    await NextTurn();
+    workStart = performance.now();
+  }
+
+  // The size bytes that packed inflates to, read chunk by chunk and given up as soon as the data
+  // goes beyond them, so that no archive gets the page to inflate more than its directory says.
+  async function Inflate(packed, size, name) {
+    const stream = new DecompressionStream('deflate-raw');
+    const writer = stream.writable.getWriter();
+    const reader = stream.readable.getReader();
+    // Each slice waits until the one before has been read, so that nothing is inflated ahead.
+    const feeding = (async function () {
+      for (let at = 0; at < packed.length; at += InflateSliceBytes) {
+        await writer.write(packed.subarray(at, at + InflateSliceBytes));
+      }
+      await writer.close();
+    })();
+    feeding.catch(function () {});  // a stream that fails says so to the reader below
+    const output = new Uint8Array(size);
+    let length = 0;
+    let tooLong = false;
+    try {
+      for (;;) {
+        const chunk = await reader.read();
+        if (chunk.done) break;
+        if (chunk.value.length > size - length) {
+          tooLong = true;
+          break;
+        }
+        output.set(chunk.value, length);
+        length += chunk.value.length;
+        await LetThePageGoOn();
+      }
+    } catch (error) {
+      throw new Error('the packed data of "' + name + '" is damaged');
+    }
+    if (tooLong) {
+      reader.cancel().catch(function () {});
+      throw new Error('"' + name + '" unpacks to more than the ' + size +
+                      ' bytes its entry in the archive gives');
+    }
+    if (length !== size) {
+      throw new Error('"' + name + '" unpacks to ' + length + ' bytes, not the ' + size +
+                      ' its entry in the archive gives');
+    }
+    return output;
   }
 
   // The files of a .zip archive: [{path, bytes, timeUs}]; folders are left out.
-  async function ReadZip(buffer) {
-    const view = new DataView(buffer);
-    const bytes = new Uint8Array(buffer);
-    let end = -1;
-    for (let i = buffer.byteLength - 22; i >= Math.max(0, buffer.byteLength - 22 - 65535); --i) {
-      if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
-    }
-    if (end < 0) throw new Error('not a .zip archive');
-    const count = view.getUint16(end + 10, true);
-    let position = view.getUint32(end + 16, true);
-    const decoder = new TextDecoder();
+  async function ReadZip(bytes) {
+    await programReady;
+    const directory = ReadDirectory(bytes);
+    if (directory.problem) throw new Error(directory.problem);
     const files = [];
-    for (let n = 0; n < count; ++n) {
-      if (position + 46 > buffer.byteLength || view.getUint32(position, true) !== 0x02014b50) {
-        throw new Error('the archive\'s directory is damaged');
-      }
-      const method = view.getUint16(position + 10, true);
-      const dosTime = view.getUint16(position + 12, true);
-      const dosDate = view.getUint16(position + 14, true);
-      const compressedSize = view.getUint32(position + 20, true);
-      const nameLength = view.getUint16(position + 28, true);
-      const extraLength = view.getUint16(position + 30, true);
-      const commentLength = view.getUint16(position + 32, true);
-      const local = view.getUint32(position + 42, true);
-      const name = decoder.decode(bytes.subarray(position + 46, position + 46 + nameLength));
-      const timeUs = EntryTimeUs(view, position + 46 + nameLength, extraLength, dosDate, dosTime);
-      position += 46 + nameLength + extraLength + commentLength;
-      if (name.endsWith('/')) continue;
-      if (local + 30 > buffer.byteLength || view.getUint32(local, true) !== 0x04034b50) {
-        throw new Error('the archive\'s entry ' + name + ' is damaged');
-      }
-      const dataStart = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
-      const data = bytes.subarray(dataStart, dataStart + compressedSize);
-      let content;
-      if (method === 0) content = data.slice();
-      else if (method === 8) content = await Inflate(data);
-      else throw new Error(name + ' is packed in a way the page cannot read (method ' + method + ')');
-      files.push({ path: name.replace(/\\/g, '/'), bytes: content, timeUs: timeUs });
+    for (const entry of directory.files) {
+      await LetThePageGoOn();
+      const packed = bytes.subarray(entry.offset, entry.offset + entry.packedSize);
+      files.push({
+        path: entry.path,
+        bytes: entry.deflated ? await Inflate(packed, entry.size, entry.path) : packed.slice(),
+        timeUs: entry.timeUs !== null ? entry.timeUs : DosTimeUs(entry.dosDate, entry.dosTime),
+      });
     }
     return files;
   }
@@ -314,23 +363,98 @@
     }
   }
 
-  async function LoadZipFromUrl(url) {
+  // The number of the latest world asked for: a world that arrives after a later one was asked
+  // for is dropped.
+  let latestLoad = 0;
+
+  // Reads a world with read() and plays it under the name. A failure is said on the status line
+  // after the failure's words ("Cannot play NAME" unless given), and the world on the screen
+  // plays on.
+  async function Load(name, read, failure) {
+    const number = ++latestLoad;
+    Say('Reading ' + name + '…');
+    try {
+      const files = await read();
+      if (number === latestLoad) Play(files, name);
+    } catch (error) {
+      if (number !== latestLoad) return;
+      if (page.state === 'loading') page.state = 'failed';
+      Say((failure || 'Cannot play ' + name) + ': ' + ((error && error.message) || error));
+    }
+  }
+
+  // The bytes of a response, given up as soon as they pass the limit of an archive.
+  async function ReadResponse(response) {
+    const limit = await Limits();
+    const declared = Number(response.headers.get('Content-Length'));
+    if (declared > limit.archiveBytes) throw TooLargeArchive(declared, limit);
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const chunk = await reader.read();
+      if (chunk.done) break;
+      length += chunk.value.length;
+      if (length > limit.archiveBytes) {
+        reader.cancel().catch(function () {});
+        throw TooLargeArchive(length, limit);
+      }
+      chunks.push(chunk.value);
+    }
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  async function ReadZipFromUrl(url) {
     const address = new URL(url, location.href);
     if (address.origin !== location.origin) {
       throw new Error('a world must come from this site, not from ' + address.origin);
     }
     const response = await fetch(address.href);
     if (!response.ok) throw new Error(address.pathname + ': ' + response.status + ' ' + response.statusText);
-    return ReadZip(await response.arrayBuffer());
+    return ReadZip(await ReadResponse(response));
   }
 
-  async function PlayZipFile(file) {
-    try {
-      Say('Reading ' + file.name + '…');
-      Play(await ReadZip(await file.arrayBuffer()), file.name);
-    } catch (error) {
-      Say('Cannot play ' + file.name + ': ' + error.message);
+  function PlayZipFile(file) {
+    Load(file.name, async function () {
+      const limit = await Limits();
+      if (file.size > limit.archiveBytes) throw TooLargeArchive(file.size, limit);
+      return ReadZip(new Uint8Array(await file.arrayBuffer()));
+    });
+  }
+
+  // The files of a folder chosen in the browser (a FileList), read only once the folder is seen
+  // to keep to the limits of a world.
+  async function ReadFolder(chosen) {
+    const limit = await Limits();
+    if (chosen.length > limit.entries) {
+      throw new Error('it holds ' + chosen.length + ' files, above the limit of ' + limit.entries +
+                      ' for a world');
     }
+    let total = 0;
+    for (const file of chosen) {
+      if (file.size > limit.entryBytes) {
+        throw new Error('"' + (file.webkitRelativePath || file.name) + '" is ' + file.size +
+                        ' bytes, above the limit of ' + Megabytes(limit.entryBytes) + ' for one file');
+      }
+      total += file.size;
+    }
+    if (total > limit.worldBytes) {
+      throw new Error('its files hold more than ' + Megabytes(limit.worldBytes) +
+                      ' in all, the limit for a world');
+    }
+    return Promise.all(Array.from(chosen, async function (file) {
+      return {
+        path: file.webkitRelativePath || file.name,
+        bytes: new Uint8Array(await file.arrayBuffer()),
+        timeUs: file.lastModified * 1000,
+      };
+    }));
   }
 
   const folderInput = document.getElementById('folder-input');
@@ -338,22 +462,11 @@
     folderInput.value = '';
     folderInput.click();
   });
-  folderInput.addEventListener('change', async function () {
-    const chosen = Array.from(folderInput.files);
+  folderInput.addEventListener('change', function () {
+    const chosen = folderInput.files;
     if (chosen.length === 0) return;
-    try {
-      const files = await Promise.all(chosen.map(async function (file) {
-        return {
-          path: file.webkitRelativePath || file.name,
-          bytes: new Uint8Array(await file.arrayBuffer()),
-          timeUs: file.lastModified * 1000,
-        };
-      }));
-      const top = (chosen[0].webkitRelativePath || '').split('/')[0] || 'the folder';
-      Play(files, top);
-    } catch (error) {
-      Say('Cannot read the folder: ' + error.message);
-    }
+    const top = (chosen[0].webkitRelativePath || '').split('/')[0] || 'the folder';
+    Load(top, function () { return ReadFolder(chosen); });
   });
 
   stage.addEventListener('dragover', function (event) {
@@ -430,7 +543,9 @@
     locateFile: function (name) { return name; },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
+    onRuntimeInitialized: function () { programUp(); },
     onAbort: function (what) {
+      programDown(new Error('the program stopped: ' + what));
       page.state = 'failed';
       Say('The program stopped: ' + what);
     },
@@ -495,10 +610,6 @@
 
   // The bundled world, or a world published beside the page.
   const worldAddress = params.get('world') || 'world.zip';
-  LoadZipFromUrl(worldAddress).then(function (files) {
-    Play(files, params.get('world') ? worldAddress.split('/').pop() : 'Wander');
-  }, function (error) {
-    page.state = 'failed';
-    Say('Cannot load the world ' + worldAddress + ': ' + error.message);
-  });
+  Load(params.get('world') ? worldAddress.split('/').pop() : 'Wander',
+       function () { return ReadZipFromUrl(worldAddress); }, 'Cannot load the world ' + worldAddress);
 })();

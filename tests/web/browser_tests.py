@@ -372,6 +372,174 @@ class FolderTests(PageTest):
                               "the dropped world's start")
 
 
+# ---- Hostile worlds -------------------------------------------------------------------------
+
+def deflate_bomb(size):
+    """Raw deflate data of size zero bytes (about a thousandth of that), and their CRC."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    block = bytes(1 << 20)
+    data, crc = [], 0
+    for _ in range(size // len(block)):
+        data.append(packer.compress(block))
+        crc = zlib.crc32(block, crc)
+    data.append(packer.flush())
+    return b"".join(data), crc
+
+
+def raw_zip(entries):
+    """A .zip archive laid down as a writer that lies may do it. Each entry is a dict: name,
+    data (the bytes as they lie in the archive), method (0 stored, 8 deflated), size (the
+    unpacked size it declares), crc; and optionally packed_size (the data's length by default)
+    and local_of (the entry whose local header its directory record names; its own by default)."""
+    out, offsets = b"", []
+    for entry in entries:
+        name = entry["name"].encode()
+        offsets.append(len(out))
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, entry["method"], 0, 0x5021,
+                           entry.get("crc", 0), len(entry["data"]), entry["size"], len(name), 0)
+        out += name + entry["data"]
+    directory = b""
+    for entry in entries:
+        name = entry["name"].encode()
+        directory += struct.pack(
+            "<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, entry["method"], 0, 0x5021,
+            entry.get("crc", 0), entry.get("packed_size", len(entry["data"])), entry["size"],
+            len(name), 0, 0, 0, 0, 0, offsets[entry.get("local_of", entries.index(entry))])
+        directory += name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(directory),
+                      len(out), 0)
+    return out + directory + end
+
+
+class HostileWorldTests(PageTest):
+    """Each hostile world is refused in words while the page goes on, and a good one plays next."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        bomb, crc = deflate_bomb(1 << 30)
+        fixtures = os.path.join(cls.site.folder, "fixtures")
+        os.makedirs(fixtures, exist_ok=True)
+        sixteen_mb = 16 << 20
+        small = {"name": "maps/grass.map", "data": b"1\r\n", "method": 0, "size": 3}
+        archives = {
+            "bomb.zip": [{"name": "maps/grass.map", "data": bomb, "method": 8, "size": 1 << 30,
+                          "crc": crc}],
+            "lying-bomb.zip": [{"name": "maps/grass.map", "data": bomb, "method": 8,
+                                "size": sixteen_mb}],
+            "shared.zip": [{"name": "maps/a.map", "data": bomb, "method": 8, "size": sixteen_mb},
+                           {"name": "maps/b.map", "data": b"", "method": 8, "size": sixteen_mb,
+                            "packed_size": len(bomb), "local_of": 0}],
+            "overlap.zip": [dict(small, method=8, packed_size=40),
+                            dict(small, name="maps/forest.map")],
+            "twice.zip": [small, dict(small, name="MAPS/Grass.MAP")],
+            "corrupt.zip": [{"name": "maps/grass.map", "data": b"\xff" * 64, "method": 8,
+                             "size": 100}],
+        }
+        for name, entries in archives.items():
+            with open(os.path.join(fixtures, name), "wb") as out:
+                out.write(raw_zip(entries))
+        pack_world.pack(os.path.join(ARGS.drive_c, "gd", "wander"),
+                        os.path.join(fixtures, "good.zip"))
+        # Folders: one with more files than a world may hold, one with a file above the limit
+        # of one file (sparse, so it costs no disk).
+        cls.folders = tempfile.mkdtemp(prefix="wander-folders-")
+        many = os.path.join(cls.folders, "Many")
+        os.makedirs(many)
+        for n in range(4097):
+            open(os.path.join(many, "f%d.map" % n), "wb").close()
+        large = os.path.join(cls.folders, "Large")
+        shutil.copytree(os.path.join(ARGS.drive_c, "gd", "wander"), large)
+        with open(os.path.join(large, "maps", "huge.map"), "wb") as out:
+            out.truncate(sixteen_mb + 1)
+        cls.good_start = native_screen([], ARGS.drive_c)[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folders, ignore_errors=True)
+        super().tearDownClass()
+
+    # What is refused, the world (an archive dropped, or a folder opened), and the words shown.
+    CASES = [
+        ("a 1 GiB deflate bomb", "bomb.zip",
+         '"maps/grass.map" unpacks to 1073741824 bytes, above the limit of 16 MB for one file'),
+        ("a 1 GiB deflate bomb that says it is 16 MB", "lying-bomb.zip",
+         '"maps/grass.map" unpacks to more than the 16777216 bytes its entry in the archive'
+         ' gives'),
+        ("two entries on one stream", "shared.zip",
+         '"maps/b.map": its entry in the archive bears another name; it is damaged'),
+        ("data that overlaps the next entry's", "overlap.zip",
+         '"maps/grass.map" and "maps/forest.map" overlap in the archive; each file must have'
+         ' data of its own'),
+        ("one file twice", "twice.zip",
+         '"maps/grass.map" and "MAPS/Grass.MAP" name the same file (letter case does not'
+         ' count)'),
+        ("a damaged deflate stream", "corrupt.zip",
+         'the packed data of "maps/grass.map" is damaged'),
+        ("a folder of too many files", "Many",
+         "it holds 4097 files, above the limit of 4096 for a world"),
+        ("a folder with a file too large", "Large",
+         '"Large/maps/huge.map" is 16777217 bytes, above the limit of 16 MB for one file'),
+    ]
+
+    def drop(self, name):
+        self.driver.execute_script("""
+            const response = await fetch('fixtures/' + arguments[0]);
+            const file = new File([await response.blob()], arguments[0]);
+            const transfer = new DataTransfer();
+            transfer.items.add(file);
+            document.getElementById('stage').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        """, name)
+
+    def test_each_is_refused_in_words_while_the_page_goes_on_and_a_good_world_plays_next(self):
+        self.open("?clock=" + CLOCK)
+        # A timer that notes the longest wait between its calls, and promises nobody awaited.
+        # For a folder it starts over when the page is handed the files: the browser lists the
+        # folder before that (a second for 4,097 files when the driver hands them over).
+        self.driver.execute_script("""
+            window.watch = {longestMs: 0, last: performance.now(), unhandled: []};
+            setInterval(function () {
+              const now = performance.now();
+              watch.longestMs = Math.max(watch.longestMs, now - watch.last);
+              watch.last = now;
+            }, 10);
+            addEventListener('unhandledrejection', function (event) {
+              watch.unhandled.push(String(event.reason));
+            });
+            document.getElementById('folder-input').addEventListener('change', function () {
+              watch.longestMs = 0;
+              watch.last = performance.now();
+            }, true);""")
+        for what, world, words in self.CASES:
+            with self.subTest(what):
+                self.driver.execute_script(
+                    "watch.longestMs = 0; watch.last = performance.now();")
+                if world.endswith(".zip"):
+                    self.drop(world)
+                else:
+                    # Emptied first, as the page's button does, so the driver sets the files
+                    # afresh.
+                    chooser = self.driver.find_element("id", "folder-input")
+                    self.driver.execute_script("arguments[0].value = '';", chooser)
+                    chooser.send_keys(os.path.join(self.folders, world))
+                shown = self.wait_for(
+                    lambda page: page["status"].startswith("Cannot play %s:" % world),
+                    "the refusal of " + what)["status"]
+                self.assertEqual(shown, "Cannot play %s: %s" % (world, words))
+                watch = self.driver.execute_script("return watch;")
+                print("%s: the longest wait of the page's timer %.0f ms" % (
+                    what, watch["longestMs"]))
+                self.assertLess(watch["longestMs"], 100, "the page stood still while refusing")
+                self.assertEqual(watch["unhandled"], [])
+
+                self.drop("good.zip")
+                self.wait_for(lambda page: (page["status"], page["state"]) ==
+                              ("Playing good.zip", "waiting"), "the good world after " + what)
+                self.assertSameScreen(self.canvas_rgb(), self.good_start,
+                                      "the good world after " + what)
+
+
 class IdleTests(PageTest):
     def test_waiting_for_a_key_costs_no_cpu(self):
         self.open("?clock=" + CLOCK)

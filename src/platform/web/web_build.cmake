@@ -36,13 +36,14 @@ target_compile_options(wander_host PRIVATE -include ${web_source}/host_shims/web
 # The page's program: wander.js and wander.wasm. It waits for keys by suspending on a promise
 # (ASYNCIFY), so the browser spends nothing while the game waits.
 set(web_app_source ${PROJECT_SOURCE_DIR}/src/app/web)
-add_executable(wander_page ${web_app_source}/web_main.cpp)
-target_link_libraries(wander_page PRIVATE wander_session wander_web wander_warnings)
+add_executable(wander_page ${web_app_source}/web_main.cpp ${web_app_source}/page_zip.cpp)
+target_link_libraries(wander_page PRIVATE wander_session wander_web wander_zip wander_warnings)
 set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(wander_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  "-sEXPORTED_FUNCTIONS=['_main','_WanderScreenshotPng','_malloc','_free']")
+  "-sEXPORTED_FUNCTIONS=['_main','_WanderScreenshotPng','_WanderZipDirectory',\
+'_WanderWorldLimits','_malloc','_free']")
 
 # The native program's options and headless backend under node, on the host's files.
 add_executable(wander_node ${PROJECT_SOURCE_DIR}/src/app/main.cpp ${web_app_source}/no_window.cpp)
