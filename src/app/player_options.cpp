@@ -111,6 +111,13 @@ void AddPlayerOptions(CLI::App& app, PlayerOptions& player) {
          "Game controllers: the button that gives Esc (default back; a, b, x, y, start, "
          "leftshoulder, ...). The d-pad and the left stick are the arrows")
       ->type_name("BUTTON");
+  app.add_option("--replay-speed", player.window.replaySpeed,
+                 "Window: how fast --keys @FILE plays a recording's keys: 1 at the pace they were "
+                 "recorded at (the default), 2 twice as fast, 0 at once. A key of your own during "
+                 "the replay ends it, and the game goes on with yours; headless runs play at once")
+      ->type_name("N")
+      ->check(CLI::Range(0.0, 1000.0))
+      ->configurable(false);
   app.add_option("--record", player.recordFile,
                  "When the program ends, write the clock it started with and every key the game "
                  "received, for --keys @FILE to replay")

@@ -20,6 +20,7 @@
 #include "app/run_outputs.hpp"
 #include "app/state_file.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/memory/memory_parts.hpp"
 #include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_platform.hpp"
 #include "platform/host/host_streams.hpp"
@@ -127,7 +128,14 @@ int RunGame(const Options& options, platform::HostOptions host,
   std::string checkHint = CheckCommand(host);
   LostDisplay lost{{options.screenshot, options.stateFile}, nullptr, std::nullopt};
   platform::HostStandardOutput output;
-  platform::HostStandardInput input;
+  platform::HostStandardInput hostInput;
+  // A recording of a game that read its standard input gives those bytes again.
+  std::optional<platform::MemoryInput> recordedInput;
+  if (host.standardInputBytes) {
+    recordedInput.emplace(false, std::move(*host.standardInputBytes));
+  }
+  platform::StandardInput& input =
+      recordedInput ? static_cast<platform::StandardInput&>(*recordedInput) : hostInput;
   platform::HostClock clock(host.fixedClock);
   if (!options.headless) {
     // The window system may lose its display in the middle of the run, deep inside a wait.
@@ -142,7 +150,8 @@ int RunGame(const Options& options, platform::HostOptions host,
                                 .standardInput = input,
                                 .clock = clock,
                                 .outputIsConsole = platform::HostStandardOutput::IsConsole(),
-                                .scriptedKeys = std::move(host.scriptedKeys)};
+                                .scriptedKeys = std::move(host.scriptedKeys),
+                                .scriptedKeyTimesMs = std::move(host.scriptedKeyTimesMs)};
     auto backend = MakeWindowPlatform(std::move(parts), window);
     if (!backend) {
       return HostProblem(backend.error());
@@ -179,6 +188,10 @@ int Play(const Options& options) {
       }
     }
     host.scriptedKeys = std::move(recording->keys);
+    host.scriptedKeyTimesMs = std::move(recording->keyTimesMs);
+    if (recording->hasInput) {
+      host.standardInputBytes = std::move(recording->input);
+    }
   } else if (!options.keys.empty()) {
     auto keys = platform::ParseKeyList(options.keys);
     if (!keys) {
@@ -186,7 +199,9 @@ int Play(const Options& options) {
     }
     host.scriptedKeys = std::move(*keys);
   }
-  if (auto outputs = CheckOutputFiles(options.screenshot, options.stateFile); !outputs) {
+  if (auto outputs = CheckOutputFiles(options.screenshot, options.stateFile,
+                                      options.player.recordFile);
+      !outputs) {
     return HostProblem(outputs.error());
   }
   if (options.gameDirGiven) {

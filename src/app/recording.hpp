@@ -2,6 +2,8 @@
 // that --keys @FILE plays again.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,13 +15,14 @@
 namespace wander::app {
 
 // A backend that passes everything to another, which must outlive it, and notes the keys the game
-// takes and the first time of day it reads.
+// takes with the time each came (from the game's first wait for a key), the bytes it reads from
+// a standard input that is no console, and the first time of day it reads.
 class RecordingPlatform final : public platform::Platform {
  public:
   explicit RecordingPlatform(platform::Platform& inner) : inner_(inner) {}
 
   std::optional<platform::Keystroke> TakeKeystroke() override;
-  bool WaitForKeystroke() override { return inner_.WaitForKeystroke(); }
+  bool WaitForKeystroke() override;
   void WaitForAnyKey() override { inner_.WaitForAnyKey(); }
   bool StandardInputIsConsole() override { return inner_.StandardInputIsConsole(); }
   bool StandardOutputIsConsole() override { return inner_.StandardOutputIsConsole(); }
@@ -37,20 +40,39 @@ class RecordingPlatform final : public platform::Platform {
   std::string Text() const;
 
  private:
+  std::uint32_t SinceStartMs();
+
   platform::Platform& inner_;
   std::optional<platform::TimeOfDay> clock_;
   std::vector<platform::Keystroke> keys_;
+  std::vector<std::uint32_t> keyTimesMs_;  // one per key
+  std::string input_;                      // the bytes of standard input, as they came
+  std::optional<std::chrono::steady_clock::time_point> start_;
 };
 
-// What a recording holds: the clock text (HH:MM:SS.hh) if it has one, and the keys.
+// The largest recording read: a game of several hours of keys is far less.
+constexpr std::size_t MaxRecordingBytes = 16 * 1024 * 1024;
+
+// What a recording holds: the clock text (HH:MM:SS.hh) if it has one, the keys, when each came
+// (milliseconds from the game's first wait for a key; empty in a recording without times), and
+// the bytes the game read from a standard input that was no console.
 struct Recording {
   std::string clock;
   std::vector<platform::Keystroke> keys;
+  std::vector<std::uint32_t> keyTimesMs;
+  std::string input;
+  bool hasInput = false;
 };
 
-// Reads a recording: lines "clock HH:MM:SS.hh" and "keys NAME,NAME,..." (names as --keys takes
-// them), blank lines and lines starting with "#". The problem names the file, and the line, for
-// a file that cannot be read or a line of another kind.
+// Reads the text of a recording: lines "clock HH:MM:SS.hh", "keys NAME,NAME,..." (names as
+// --keys takes them, each with "@MS", the time it came, or none of them with one), "input HEX"
+// (the bytes of standard input, two hex digits each), blank lines and lines starting with "#".
+// The problem names the file and the line for a line of another kind.
+platform::Result<Recording> ParseRecording(std::string_view text, const std::filesystem::path& file);
+
+// Reads a recording file (a regular file of at most MaxRecordingBytes) with ParseRecording. The
+// problem names the file, and the line, for a file that cannot be read or a line of another
+// kind.
 platform::Result<Recording> ReadRecording(const std::filesystem::path& file);
 
 }  // namespace wander::app

@@ -2,6 +2,9 @@
 #include "app/run_checks.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 #include "platform/host/host_drive.hpp"
 #include "platform/host/host_file_io.hpp"
@@ -75,25 +78,47 @@ std::optional<platform::TimeOfDay> ParseClock(const std::string& text) {
   return platform::TimeOfDay{*hour, *minute, *second, *hundredths};
 }
 
-platform::Result<void> CheckOutputFiles(const std::string& screenshot,
-                                        const std::string& stateFile) {
-  if (screenshot.empty() || stateFile.empty()) {
+platform::Result<void> CheckOutputFiles(const std::string& screenshot, const std::string& stateFile,
+                                        const std::string& recordFile) {
+  auto normal = [](const std::string& named) {
+    std::error_code error;
+    fs::path file = fs::absolute(platform::FollowLinks(named), error).lexically_normal();
+    fs::path path = fs::weakly_canonical(file, error);
+    return error ? file : path;
+  };
+  auto same = [&](const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) {
+      return false;
+    }
+    struct stat first {};
+    struct stat second {};
+    return normal(a) == normal(b) ||
+           (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+            first.st_dev == second.st_dev && first.st_ino == second.st_ino);
+  };
+  if (same(screenshot, stateFile)) {
+    return platform::Problem{"--screenshot and --state name the same file \"" + stateFile + "\""};
+  }
+  for (const auto& [option, other] : {std::pair{"--state", stateFile}, {"--screenshot", screenshot}}) {
+    if (same(recordFile, other)) {
+      return platform::Problem{std::string("--record and ") + option + " name the same file \"" +
+                               recordFile + "\""};
+    }
+  }
+  if (recordFile.empty()) {
     return {};
   }
-  auto normal = [](const std::string& named) {
-    fs::path file = platform::FollowLinks(named);
-    std::error_code error;
-    fs::path path = fs::weakly_canonical(file, error);
-    return error ? fs::absolute(file, error).lexically_normal() : path;
-  };
-  bool same = normal(screenshot) == normal(stateFile);
-  struct stat first {};
-  struct stat second {};
-  same = same || (::stat(screenshot.c_str(), &first) == 0 &&
-                  ::stat(stateFile.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-                  first.st_ino == second.st_ino);
-  if (same) {
-    return platform::Problem{"--screenshot and --state name the same file \"" + stateFile + "\""};
+  // The recording is written when the game ends: a name it can never have is said now, so that
+  // no game is played in vain.
+  fs::path file = platform::FollowLinks(recordFile);
+  std::error_code error;
+  if (fs::is_directory(file, error)) {
+    return platform::Problem{"--record: " + recordFile + " is a folder"};
+  }
+  fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  if (!fs::is_directory(folder, error) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return platform::Problem{"--record: cannot write into the folder " + folder.string() +
+                             " of " + recordFile};
   }
   return {};
 }

@@ -24,9 +24,11 @@ platform::Result<void> CheckGameFolder(const std::filesystem::path& folder);
 // nullopt for anything else.
 std::optional<platform::TimeOfDay> ParseClock(const std::string& text);
 
-// Whether the files named for the screenshot and the state can both be written (or either is
-// not named); the problem names the file named for both.
-platform::Result<void> CheckOutputFiles(const std::string& screenshot,
-                                        const std::string& stateFile);
+// Whether the files named for the screenshot, the state and the recording can all be written
+// (any may be unnamed): no two name the same file, through links and hard links alike, and the
+// recording's folder is there to write in and its name is no folder. The problem names the
+// options and the file.
+platform::Result<void> CheckOutputFiles(const std::string& screenshot, const std::string& stateFile,
+                                        const std::string& recordFile = {});
 
 }  // namespace wander::app

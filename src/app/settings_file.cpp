@@ -1,14 +1,7 @@
 // The settings file read: a bounded regular file, parsed line by line in one pass.
 #include "app/settings_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "platform/host/unique_fd.hpp"
+#include "app/common/bounded_read.hpp"
 
 namespace wander::app {
 
@@ -185,44 +178,7 @@ platform::Result<std::vector<Setting>> ParseSettings(std::string_view text,
 }
 
 platform::Result<std::optional<std::string>> ReadSettingsBytes(const std::filesystem::path& file) {
-  platform::UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!descriptor.Valid()) {
-    if (errno == ENOENT) {
-      return std::optional<std::string>{};
-    }
-    return platform::Problem{"cannot read the settings file " + file.string() + ": " +
-                             std::strerror(errno)};
-  }
-  struct stat info {};
-  if (::fstat(descriptor.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return platform::Problem{"the settings file " + file.string() + " is no regular file"};
-  }
-  if (static_cast<std::size_t>(info.st_size) > MaxSettingsBytes) {
-    return platform::Problem{"the settings file " + file.string() + " is larger than " +
-                             std::to_string(MaxSettingsBytes / 1024) + " KB"};
-  }
-  std::string bytes(MaxSettingsBytes + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t got = ::read(descriptor.Get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return platform::Problem{"cannot read the settings file " + file.string() + ": " +
-                               std::strerror(errno)};
-    }
-    if (got == 0) {
-      break;
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  if (filled > MaxSettingsBytes) {
-    return platform::Problem{"the settings file " + file.string() + " is larger than " +
-                             std::to_string(MaxSettingsBytes / 1024) + " KB"};
-  }
-  bytes.resize(filled);
-  return std::optional<std::string>{std::move(bytes)};
+  return ReadBoundedFile(file, MaxSettingsBytes, "the settings file");
 }
 
 platform::Result<std::vector<Setting>> ReadSettingsFile(const std::filesystem::path& file,

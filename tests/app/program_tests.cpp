@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "platform/png/png_image.hpp"
 #include "support/game_run.hpp"
@@ -284,9 +285,61 @@ TEST_F(Program, ARecordingReplaysToTheSameStateWithItsClock) {
   EXPECT_EQ(b["passes"], 7);  // the keyboard poll drops ext:200
   std::ifstream text(recording);
   std::string content((std::istreambuf_iterator<char>(text)), {});
-  EXPECT_NE(content.find("clock 22:10:00.00\nkeys left,x,chr:44,space,f1,ext:200,up,esc\n"),
+  // Each key carries the time it came, from the game's first wait for a key.
+  std::string names = std::regex_replace(content, std::regex("@[0-9]+"), "");
+  EXPECT_NE(names.find("clock 22:10:00.00\nkeys left,x,chr:44,space,f1,ext:200,up,esc\n"),
             std::string::npos)
       << content;
+}
+
+TEST_F(Program, ARecordingOfPipedInputReplaysItByteForByte) {
+  // Given games that read their keys from a pipe, bytes that are no key names among them,
+  const std::string inputs[] = {std::string("\x00\xe0\xf0", 3), "h\xc3\xa9llo\n",
+                                std::string("\xe0H\xe0K\x00M\x1b", 7), "\xff\xfe"};
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    std::string recording = (world.DriveC() / "piped.keys").string();
+    std::string recordedState = (world.DriveC() / "piped.json").string();
+    ProcessResult recorded = RunProgram(
+        Args({"--headless", "--record", recording, "--state", recordedState}), input);
+    ASSERT_EQ(recorded.exitStatus, 0) << recorded.errors;
+    // when each recording is played again with nothing on standard input,
+    std::string replayedState = (world.DriveC() / "replayed.json").string();
+    ProcessResult replayed = RunProgram(
+        Args({"--headless", "--keys", "@" + recording, "--state", replayedState}), "");
+    ASSERT_EQ(replayed.exitStatus, 0) << replayed.errors;
+    // then it reaches the same state.
+    std::ifstream first(recordedState);
+    std::ifstream second(replayedState);
+    EXPECT_EQ(nlohmann::json::parse(first), nlohmann::json::parse(second));
+  }
+}
+
+TEST_F(Program, ARecordingThatCannotBeWrittenIsSaidBeforeTheGame) {
+  std::string state = (world.DriveC() / "state.json").string();
+  std::string linked = (world.DriveC() / "linked.json").string();
+  std::ofstream(state) << "{}";
+  std::filesystem::create_hard_link(state, linked);
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--record", state, "--state", state}, "--record and --state name the same file"},
+      {{"--record", linked, "--state", state}, "--record and --state name the same file"},
+      {{"--record", state, "--screenshot", state}, "--record and --screenshot name the same"},
+      {{"--record", "/nonexistent/game.keys"}, "--record: cannot write into the folder"},
+      {{"--record", world.DriveC().string()}, "is a folder"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--headless", "--keys", "up,esc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult run = RunProgram(Args(args));
+    EXPECT_EQ(run.exitStatus, 2) << run.errors;
+    EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(world.GameFolder() / "TILE.LST") ||
+                 std::filesystem::exists(world.GameFolder() / "tile.lst"))
+        << "the game did not start";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +25,31 @@ class DiscardedOutput final : public OutputSink {
   void Write(std::string_view) override {}
 };
 
-// A key script: the keystrokes given, in order, and none after them.
+// A key script: the keystrokes given, in order, and none after them. With the time each is due
+// (milliseconds from the start of the replay, one per key) a backend can play them at their
+// pace; Take itself never waits.
 class ScriptedKeys final : public KeySource {
  public:
-  explicit ScriptedKeys(std::vector<Keystroke> keys = {}) : keys_(std::move(keys)) {}
+  explicit ScriptedKeys(std::vector<Keystroke> keys = {}, std::vector<std::uint32_t> dueMs = {})
+      : keys_(std::move(keys)), dueMs_(std::move(dueMs)) {
+    if (dueMs_.size() != keys_.size()) {
+      dueMs_.clear();
+    }
+  }
+
+  // Whether the keys have times to be played at.
+  bool Timed() const { return !dueMs_.empty(); }
+  // How long after elapsedMs (milliseconds since the replay started) the next key is due: 0
+  // when it is due now, or the script has no times; nullopt when no key is left.
+  std::optional<std::uint32_t> MsUntilNext(std::uint64_t elapsedMs) const {
+    if (!AnyLeft()) {
+      return std::nullopt;
+    }
+    if (!Timed() || dueMs_[next_] <= elapsedMs) {
+      return 0;
+    }
+    return static_cast<std::uint32_t>(dueMs_[next_] - elapsedMs);
+  }
 
   std::optional<Keystroke> Take() override {
     if (!AnyLeft()) {
@@ -40,6 +63,7 @@ class ScriptedKeys final : public KeySource {
 
  private:
   std::vector<Keystroke> keys_;
+  std::vector<std::uint32_t> dueMs_;
   std::size_t next_ = 0;
 };
 

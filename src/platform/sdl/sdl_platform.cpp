@@ -44,7 +44,7 @@ void ReportNoWindow(const std::string& libraryReason) {
 struct SdlPlatform::State {
   State(WindowParts windowParts, WindowOptions windowOptions)
       : parts(windowParts),
-        script(std::move(windowParts.scriptedKeys)),
+        script(std::move(windowParts.scriptedKeys), std::move(windowParts.scriptedKeyTimesMs)),
         options(std::move(windowOptions)),
         video(options),
         pads(options.padEscButton) {
@@ -66,8 +66,15 @@ struct SdlPlatform::State {
   // Handles every event already waiting, and the pads' repeats, queueing their keystrokes;
   // never waits.
   void DrainEvents();
-  // Waits for the next event, or until the pads need a look; false when the queue failed.
+  // Waits for the next event, or until the pads need a look or the next scripted key is due;
+  // false when the queue failed.
   bool WaitForEvent(SDL_Event& event, bool& gotEvent);
+  // Milliseconds until the next scripted key is due (0: now); nullopt when none is left. A
+  // timed script starts at the game's first wait for a key and is played at the replay speed.
+  std::optional<std::uint32_t> ScriptDueInMs();
+  // The next keystroke of the script or of the player, if one is there now: a key of the
+  // player's own during a timed script ends the script, and the player's keys go on.
+  std::optional<Keystroke> NextKey();
   // Draws the screen unless the window already shows exactly this memory.
   void PresentIfChanged();
   void PresentNow();
@@ -92,6 +99,7 @@ struct SdlPlatform::State {
   VideoMemory shown;  // what the window shows, for telling whether a present is needed
   std::FILE* trace = nullptr;
   std::int64_t keyTakenUs = 0;  // the first key not yet traced, if any
+  std::optional<std::uint32_t> scriptStartTicks;  // when a timed script started
 };
 
 namespace {
@@ -197,8 +205,47 @@ void SdlPlatform::State::DrainEvents() {
   }
 }
 
+std::optional<std::uint32_t> SdlPlatform::State::ScriptDueInMs() {
+  if (!script.Timed() || options.replaySpeed <= 0) {
+    return script.AnyLeft() ? std::optional<std::uint32_t>(0) : std::nullopt;
+  }
+  std::uint32_t now = SDL_GetTicks();
+  if (!scriptStartTicks) {
+    scriptStartTicks = now;
+  }
+  double elapsedMs = static_cast<double>(now - *scriptStartTicks) * options.replaySpeed;
+  auto due = script.MsUntilNext(static_cast<std::uint64_t>(elapsedMs));
+  if (!due || *due == 0) {
+    return due;
+  }
+  // Real milliseconds, at least one, so that a wait for it never spins.
+  return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(*due / options.replaySpeed));
+}
+
+std::optional<Keystroke> SdlPlatform::State::NextKey() {
+  if (script.AnyLeft() && script.Timed() && !keys.empty()) {
+    script.DiscardRest();
+  }
+  if (auto due = ScriptDueInMs(); due && *due == 0) {
+    return script.Take();
+  }
+  if (script.AnyLeft() && !script.Timed()) {
+    return std::nullopt;
+  }
+  if (keys.empty()) {
+    return std::nullopt;
+  }
+  Keystroke keystroke = keys.front();
+  keys.pop_front();
+  return keystroke;
+}
+
 bool SdlPlatform::State::WaitForEvent(SDL_Event& event, bool& gotEvent) {
   int timeoutMs = pads.WaitTimeoutMs(SDL_GetTicks());
+  if (auto due = ScriptDueInMs(); due && *due > 0) {
+    int dueMs = static_cast<int>(std::min<std::uint32_t>(*due, 1u << 30));
+    timeoutMs = timeoutMs < 0 ? dueMs : std::min(timeoutMs, dueMs);
+  }
   if (timeoutMs < 0) {
     gotEvent = SDL_WaitEvent(&event) != 0;
     return gotEvent;
@@ -277,15 +324,7 @@ SdlPlatform::~SdlPlatform() {
 
 std::optional<Keystroke> SdlPlatform::TakeKeystroke() {
   state_->DrainEvents();
-  if (auto scripted = state_->script.Take()) {
-    return scripted;
-  }
-  if (state_->keys.empty()) {
-    return std::nullopt;
-  }
-  Keystroke keystroke = state_->keys.front();
-  state_->keys.pop_front();
-  return keystroke;
+  return state_->NextKey();
 }
 
 bool SdlPlatform::WaitForKeystroke() {
@@ -294,7 +333,11 @@ bool SdlPlatform::WaitForKeystroke() {
   state.DrainEvents();
   state.PresentIfChanged();
   state.TraceFrame(waitUs);
-  if (state.script.AnyLeft() || !state.keys.empty()) {
+  auto keyReady = [&state] {
+    auto due = state.ScriptDueInMs();
+    return (due && *due == 0) || (!state.keys.empty() && !(due && !state.script.Timed()));
+  };
+  if (keyReady()) {
     return true;
   }
   if (state.quitRequested || !state.video.IsOpen()) {
@@ -312,7 +355,7 @@ bool SdlPlatform::WaitForKeystroke() {
       }
     }
     state.DrainEvents();
-    if (!state.keys.empty()) {
+    if (keyReady()) {
       return true;
     }
     if (state.quitRequested) {

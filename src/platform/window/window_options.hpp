@@ -1,6 +1,7 @@
 // What the window backend is made from: the parts it shares with the host and its own options.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -19,8 +20,11 @@ struct WindowParts {
   Clock& clock;
   // Whether standard output counts as the console (a terminal, not a file or a pipe).
   bool outputIsConsole = false;
-  // Keystrokes delivered before the window's own, in order.
+  // Keystrokes delivered before the window's own, in order; with the times they are due
+  // (milliseconds from the game's first wait for a key, one per key), at that pace, until the
+  // player presses a key of their own, after which the player's keys go on.
   std::vector<Keystroke> scriptedKeys{};
+  std::vector<std::uint32_t> scriptedKeyTimesMs{};
 };
 
 struct WindowOptions {
@@ -43,6 +47,8 @@ struct WindowOptions {
   int screenshotKey = 0;
   // Host keys bound to game keys (key_bindings.hpp); empty: none at all, every key as itself.
   std::vector<KeyBinding> bindings;
+  // How fast timed scripted keys are played: 1 at their pace, 2 twice as fast, 0 at once.
+  double replaySpeed = 1.0;
   // The game controller button that gives Esc (PadButtonNamed).
   int padEscButton = 4;  // Back
   // Told the new state each time the player switches full screen on or off.

@@ -1,0 +1,53 @@
+// Recordings read back: the keys with or without their times, the bytes of standard input, and
+// every malformed line named.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/recording.hpp"
+
+namespace wander::app {
+namespace {
+
+TEST(Recording, ReadsKeysWithTheirTimesOrWithoutAndTheInputBytes) {
+  auto timed = ParseRecording(
+      "# a game\nclock 21:00:00.00\nkeys up@0,left@250\r\nkeys esc@1000\ninput 00e0F0\n", "r");
+  ASSERT_TRUE(timed) << timed.error();
+  EXPECT_EQ(timed->clock, "21:00:00.00");
+  ASSERT_EQ(timed->keys.size(), 3u);
+  EXPECT_EQ(timed->keyTimesMs, (std::vector<std::uint32_t>{0, 250, 1000}));
+  EXPECT_TRUE(timed->hasInput);
+  EXPECT_EQ(timed->input, std::string("\x00\xe0\xf0", 3));
+
+  // A recording made before keys had times plays as it did, every key at once.
+  auto old = ParseRecording("keys up,left x,@\n", "r");
+  ASSERT_TRUE(old) << old.error();
+  EXPECT_EQ(old->keys.size(), 4u);
+  EXPECT_TRUE(old->keyTimesMs.empty());
+  EXPECT_FALSE(old->hasInput);
+}
+
+TEST(Recording, NamesTheLineOfEveryMalformedOne) {
+  const struct {
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"keys up@0\nkeys left\n", "r, line 2: either every key has its time"},
+      {"keys up@0,left\n", "r, line 1: either every key has its time"},
+      {"keys up@x\n", "r, line 1: \"up@x\": the time after @ is milliseconds"},
+      {"keys up@\n", "r, line 1: \"up@\": the time after @ is milliseconds"},
+      {"keys jump@5\n", "r, line 1: unknown key name \"jump\""},
+      {"\ninput 0g\n", "r, line 2: the input is two hex digits a byte"},
+      {"input 000\n", "r, line 1: the input is two hex digits a byte"},
+      {"speed 2\n", "r, line 1: neither"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto recording = ParseRecording(c.text, "r");
+    ASSERT_FALSE(recording);
+    EXPECT_EQ(recording.error().rfind(c.said, 0), 0u) << recording.error();
+  }
+}
+
+}  // namespace
+}  // namespace wander::app
