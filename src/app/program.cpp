@@ -20,11 +20,11 @@
 #include "app/run_outputs.hpp"
 #include "app/state_file.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/memory/memory_parts.hpp"
 #include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_platform.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/keyboard/key_names.hpp"
+#include "platform/memory/memory_parts.hpp"
 #include "session/game_instance.hpp"
 
 namespace wander::app {
@@ -199,8 +199,8 @@ int Play(const Options& options) {
     }
     host.scriptedKeys = std::move(*keys);
   }
-  if (auto outputs = CheckOutputFiles(options.screenshot, options.stateFile,
-                                      options.player.recordFile);
+  if (auto outputs =
+          CheckOutputFiles(options.screenshot, options.stateFile, options.player.recordFile);
       !outputs) {
     return HostProblem(outputs.error());
   }

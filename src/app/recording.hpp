@@ -68,7 +68,8 @@ struct Recording {
 // --keys takes them, each with "@MS", the time it came, or none of them with one), "input HEX"
 // (the bytes of standard input, two hex digits each), blank lines and lines starting with "#".
 // The problem names the file and the line for a line of another kind.
-platform::Result<Recording> ParseRecording(std::string_view text, const std::filesystem::path& file);
+platform::Result<Recording> ParseRecording(std::string_view text,
+                                           const std::filesystem::path& file);
 
 // Reads a recording file (a regular file of at most MaxRecordingBytes) with ParseRecording. The
 // problem names the file, and the line, for a file that cannot be read or a line of another

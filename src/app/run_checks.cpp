@@ -99,7 +99,8 @@ platform::Result<void> CheckOutputFiles(const std::string& screenshot, const std
   if (same(screenshot, stateFile)) {
     return platform::Problem{"--screenshot and --state name the same file \"" + stateFile + "\""};
   }
-  for (const auto& [option, other] : {std::pair{"--state", stateFile}, {"--screenshot", screenshot}}) {
+  for (const auto& [option, other] :
+       {std::pair{"--state", stateFile}, {"--screenshot", screenshot}}) {
     if (same(recordFile, other)) {
       return platform::Problem{std::string("--record and ") + option + " name the same file \"" +
                                recordFile + "\""};
@@ -117,8 +118,8 @@ platform::Result<void> CheckOutputFiles(const std::string& screenshot, const std
   }
   fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   if (!fs::is_directory(folder, error) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return platform::Problem{"--record: cannot write into the folder " + folder.string() +
-                             " of " + recordFile};
+    return platform::Problem{"--record: cannot write into the folder " + folder.string() + " of " +
+                             recordFile};
   }
   return {};
 }

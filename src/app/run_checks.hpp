@@ -15,7 +15,8 @@ namespace wander::app {
 // use; the problem says why not: missing, not a folder, or holding no folder GD (in any letter
 // case), so holding no world. Nothing is written before this is asked, so a folder given by
 // mistake is left as it was.
-platform::Result<void> CheckDriveC(const std::filesystem::path& folder, platform::DriveFiles& drive);
+platform::Result<void> CheckDriveC(const std::filesystem::path& folder,
+                                   platform::DriveFiles& drive);
 
 // Whether a folder can serve as the game folder; the problem says why not.
 platform::Result<void> CheckGameFolder(const std::filesystem::path& folder);

@@ -66,9 +66,9 @@ TEST(Install, TheInstalledProgramPlaysAPerUserCopyOfItsWorld) {
   EXPECT_TRUE(fs::exists(user.Path() / "data/wander/drive_c/gd/wander/TILE.LST"));
 
   // The window comes from the installed window module (on the tests' dummy video driver).
-  ProcessResult windowed = RunProgram({"/usr/bin/env",
-                                       "XDG_DATA_HOME=" + (user.Path() / "data").string(),
-                                       program.string(), "--keys", "right,esc"});
+  ProcessResult windowed =
+      RunProgram({"/usr/bin/env", "XDG_DATA_HOME=" + (user.Path() / "data").string(),
+                  program.string(), "--keys", "right,esc"});
   EXPECT_EQ(windowed.exitStatus, 0) << windowed.output << windowed.errors;
   EXPECT_EQ(windowed.errors, "");
   EXPECT_EQ(Snapshot(prefix.Path()), before) << "nothing is written into the install folder";

@@ -169,8 +169,8 @@ TEST_F(Program, AFailingOpenOrReadIsNamedOnStandardErrorWithTheWorldCheck) {
        "File not found",
        "wander: File not found: C:\\GD\\WANDER\\TILES\\CHARS\\ASHUP.GRH (on the host " +
            (world.GameFolder() / "tiles" / "chars" / "ASHUP.GRH").string() +
-           ", which does not exist); wander-tools check --game-dir " +
-           world.GameFolder().string() + " lists every problem of the world\n"},
+           ", which does not exist); wander-tools check --game-dir " + world.GameFolder().string() +
+           " lists every problem of the world\n"},
   };
   for (const auto& c : cases) {
     ProcessResult run = RunProgram(c.args);
@@ -192,11 +192,13 @@ TEST_F(Program, AFailingOpenOrReadIsNamedOnStandardErrorWithTheWorldCheck) {
 TEST_F(Program, HelpTellsEveryOptionAndTheHostKeysInLinesThatFit) {
   ProcessResult run = RunProgram({WANDER_BINARY, "--help"});
   EXPECT_EQ(run.exitStatus, 0);
-  for (const char* text :
-       {"--drive-c", "--game-dir", "--headless", "--keys", "--clock", "--screenshot", "--state",
-        "--scale", "--fullscreen", "--square-pixels", "--config", "--bind", "--screenshot-dir",
-        "--screenshot-key", "--screenshot-as-shown", "--pad-esc", "--record", "--version",
-        "Alt+Enter", "Print Screen", "Exit status"}) {
+  for (const char* text : {"--drive-c",        "--game-dir",       "--headless",
+                           "--keys",           "--clock",          "--screenshot",
+                           "--state",          "--scale",          "--fullscreen",
+                           "--square-pixels",  "--config",         "--bind",
+                           "--screenshot-dir", "--screenshot-key", "--screenshot-as-shown",
+                           "--pad-esc",        "--record",         "--version",
+                           "Alt+Enter",        "Print Screen",     "Exit status"}) {
     EXPECT_NE(run.output.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(run.output.find("Excludes"), std::string::npos);
@@ -233,14 +235,19 @@ TEST_F(Program, TheSettingsFileIsReadAndTheCommandLineOverridesIt) {
       {{WANDER_BINARY, "--config", missing, "--headless", "--keys", "esc"}, 2, "/nonexistent"},
       {{WANDER_BINARY, "--config", missing, "--headless", "--keys", "esc", "--drive-c",
         world.DriveC().string()},
-       0, ""},
-      {{WANDER_BINARY, "--config", typo, "--headless", "--keys", "esc"}, 2,
+       0,
+       ""},
+      {{WANDER_BINARY, "--config", typo, "--headless", "--keys", "esc"},
+       2,
        "typo.conf:1: unknown setting 'scael' (did you mean 'scale'?)"},
-      {{WANDER_BINARY, "--config", (settings.Path() / "section.conf").string(), "--headless"}, 2,
+      {{WANDER_BINARY, "--config", (settings.Path() / "section.conf").string(), "--headless"},
+       2,
        "section.conf:2: sections such as [window] are not used"},
-      {{WANDER_BINARY, "--config", (settings.Path() / "range.conf").string(), "--headless"}, 2,
+      {{WANDER_BINARY, "--config", (settings.Path() / "range.conf").string(), "--headless"},
+       2,
        "range.conf:2: '30' is refused for scale"},
-      {{WANDER_BINARY, "--config", (settings.Path() / "yes.conf").string(), "--headless"}, 2,
+      {{WANDER_BINARY, "--config", (settings.Path() / "yes.conf").string(), "--headless"},
+       2,
        "yes.conf:1: fullscreen is true or false, not 'yes'"},
   };
   for (const auto& c : cases) {
@@ -300,13 +307,13 @@ TEST_F(Program, ARecordingOfPipedInputReplaysItByteForByte) {
     SCOPED_TRACE(::testing::PrintToString(input));
     std::string recording = (world.DriveC() / "piped.keys").string();
     std::string recordedState = (world.DriveC() / "piped.json").string();
-    ProcessResult recorded = RunProgram(
-        Args({"--headless", "--record", recording, "--state", recordedState}), input);
+    ProcessResult recorded =
+        RunProgram(Args({"--headless", "--record", recording, "--state", recordedState}), input);
     ASSERT_EQ(recorded.exitStatus, 0) << recorded.errors;
     // when each recording is played again with nothing on standard input,
     std::string replayedState = (world.DriveC() / "replayed.json").string();
-    ProcessResult replayed = RunProgram(
-        Args({"--headless", "--keys", "@" + recording, "--state", replayedState}), "");
+    ProcessResult replayed =
+        RunProgram(Args({"--headless", "--keys", "@" + recording, "--state", replayedState}), "");
     ASSERT_EQ(replayed.exitStatus, 0) << replayed.errors;
     // then it reaches the same state.
     std::ifstream first(recordedState);

@@ -35,13 +35,14 @@ class ReplayPace : public ::testing::Test {
   // Runs the recording, gives the seconds the run took and its end state.
   std::pair<double, nlohmann::json> Replay(std::vector<std::string> extra) {
     fs::path state = world.DriveC() / "state.json";
-    std::vector<std::string> args = {WANDER_BINARY,      "--drive-c", world.DriveC().string(),
-                                     "--keys",           "@" + recording.string(),
-                                     "--state",          state.string()};
+    std::vector<std::string> args = {
+        WANDER_BINARY, "--drive-c",   world.DriveC().string(), "--keys", "@" + recording.string(),
+        "--state",     state.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     auto start = std::chrono::steady_clock::now();
     ProcessResult run = RunProgram(args);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     std::ifstream text(state);
     return {seconds, nlohmann::json::parse(text, nullptr, false)};

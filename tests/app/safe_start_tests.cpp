@@ -1,8 +1,8 @@
 // Many starts at once: games started together on one game folder, and first starts of the
 // installed program that race to make the per-user copy of its world. Every run must play as a
 // lone run does.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -112,13 +112,21 @@ TEST(StartsTogether, FortyGamesOnOneFolderOfTwoThousandTilesEachSeeTheWholeList)
   world.WritePortals("//grass\n\\\\\n");
   TempFolder out;
   auto args = [&](const std::string& name) {
-    return std::vector<std::string>{WANDER_BINARY, "--drive-c", world.DriveC().string(),
-                                    "--headless", "--clock", "12:00:00", "--keys",
-                                    "left,up,up,right", "--state",
-                                    (out.Path() / (name + ".json")).string(), "--screenshot",
+    return std::vector<std::string>{WANDER_BINARY,
+                                    "--drive-c",
+                                    world.DriveC().string(),
+                                    "--headless",
+                                    "--clock",
+                                    "12:00:00",
+                                    "--keys",
+                                    "left,up,up,right",
+                                    "--state",
+                                    (out.Path() / (name + ".json")).string(),
+                                    "--screenshot",
                                     (out.Path() / (name + ".png")).string()};
   };
-  ASSERT_EQ(Finish(Start(args("lone"), {}, out.Path(), "lone")), 0) << ReadAll(out.Path() / "lone.out");
+  ASSERT_EQ(Finish(Start(args("lone"), {}, out.Path(), "lone")), 0)
+      << ReadAll(out.Path() / "lone.out");
   std::string loneState = ReadAll(out.Path() / "lone.json");
   std::string loneShot = ReadAll(out.Path() / "lone.png");
   ASSERT_NE(loneState.find("\"tileCount\":2000"), std::string::npos) << loneState;
@@ -153,7 +161,8 @@ TEST(StartsTogether, ThirtyFirstStartsOfTheInstalledGameAllPlayAndSoDoesTheNext)
   TempFolder runs;
   auto args = [&](const std::string& name) {
     return std::vector<std::string>{
-        program,  "--headless", "--keys", "right,right,right,right,right,right,right,up,up,up,up",
+        program,   "--headless",
+        "--keys",  "right,right,right,right,right,right,right,up,up,up,up",
         "--state", (runs.Path() / (name + ".json")).string()};
   };
   auto expectHouse = [&](const std::string& name) {
@@ -203,9 +212,9 @@ TEST(StartsTogether, WithoutHomeThePerUserCopyGoesNowhereNearTheCurrentFolder) {
   ASSERT_EQ(install.exitStatus, 0) << install.output << install.errors;
   TempFolder here;
   std::string program = (prefix.Path() / "bin" / "wander").string();
-  ProcessResult run = RunProgram({"/bin/sh", "-c",
-                                  "cd \"$1\" && exec env -u HOME -u XDG_DATA_HOME \"$2\" --headless",
-                                  "sh", here.Path().string(), program});
+  ProcessResult run = RunProgram(
+      {"/bin/sh", "-c", "cd \"$1\" && exec env -u HOME -u XDG_DATA_HOME \"$2\" --headless", "sh",
+       here.Path().string(), program});
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_NE(run.errors.find("HOME"), std::string::npos) << run.errors;
   EXPECT_TRUE(fs::is_empty(here.Path()));

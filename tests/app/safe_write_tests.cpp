@@ -1,8 +1,8 @@
 // The program's own writes and what it refuses before it writes: folders that hold no world,
 // clock texts with junk, outputs that cannot be written or name one file twice, and a standard
 // output closed by its reader.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -470,6 +470,30 @@ TEST_F(SdlPlatformTest, PromptDropsTypedAndScriptedKeysAndEndsWithTheWindow) {
   EXPECT_FALSE(platform->TakeKeystroke().has_value());
 }
 
+TEST_F(SdlPlatformTest, ATimedScriptWaitsForEachKeyAndTheFirstKeyOfThePlayerEndsIt) {
+  // Given a recording's keys, the first at once and the second an hour later,
+  WindowParts parts = parts_.With({Keystroke{0, 72}, Keystroke{0, 80}});
+  parts.scriptedKeyTimesMs = {0, 3600000};
+  WindowOptions window;
+  window.screenshotFolder = folder_.Path();
+  SdlPlatform platform(std::move(parts), window);
+  VideoMemory memory;
+  ASSERT_TRUE(platform.EnterGraphicsMode(memory));
+
+  // the first comes and the second is not there yet,
+  auto first = platform.TakeKeystroke();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->scanCode, 72);
+  EXPECT_FALSE(platform.TakeKeystroke().has_value());
+  // and once the player presses a key, that key comes and the script is over.
+  PushKey(SDL_SCANCODE_A);
+  ASSERT_TRUE(platform.WaitForKeystroke());
+  auto own = platform.TakeKeystroke();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->charCode, 'a');
+  EXPECT_FALSE(platform.TakeKeystroke().has_value());
+}
+
 TEST_F(SdlPlatformTest, PromptWithoutAWindowReturnsWhenInputIsNoTerminal) {
   auto platform = MakePlatform({Keystroke{13, 28}});
   int saved = dup(STDIN_FILENO);

@@ -26,8 +26,7 @@ std::string SizeText(std::size_t bytes) {
 platform::Result<std::optional<std::string>> ReadBoundedFile(const std::filesystem::path& file,
                                                              std::size_t maxBytes,
                                                              const std::string& what) {
-  platform::UniqueFd descriptor(
-      ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  platform::UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!descriptor.Valid()) {
     if (errno == ENOENT) {
       return std::optional<std::string>{};

@@ -98,7 +98,7 @@ struct SdlPlatform::State {
   bool shownValid = false;
   VideoMemory shown;  // what the window shows, for telling whether a present is needed
   std::FILE* trace = nullptr;
-  std::int64_t keyTakenUs = 0;  // the first key not yet traced, if any
+  std::int64_t keyTakenUs = 0;                    // the first key not yet traced, if any
   std::optional<std::uint32_t> scriptStartTicks;  // when a timed script started
 };
 
