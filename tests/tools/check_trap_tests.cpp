@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "check.hpp"
+#include "check/check.hpp"
 #include "support/game_run.hpp"
 #include "support/grh_bytes.hpp"
 #include "support/process.hpp"
-#include "tile_list.hpp"
+#include "sources/tile_list.hpp"
 
 namespace wander::tools {
 namespace {

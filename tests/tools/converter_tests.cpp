@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "converters.hpp"
+#include "pictures/converters.hpp"
 #include "support/game_run.hpp"
 #include "support/grh_bytes.hpp"
 #include "support/process.hpp"

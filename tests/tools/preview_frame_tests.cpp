@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "preview/preview_frame.hpp"
-#include "render.hpp"
+#include "pictures/render.hpp"
 #include "support/game_run.hpp"
 #include "support/temp_folder.hpp"
 

@@ -15,7 +15,7 @@
 #include "support/temp_folder.hpp"
 #include "world/map_file.hpp"
 #include "world/tile_catalogue.hpp"
-#include "world_graph.hpp"
+#include "pictures/world_graph.hpp"
 
 namespace wander::tools {
 namespace {

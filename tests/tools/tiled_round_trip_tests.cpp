@@ -9,8 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "pictures.hpp"
-#include "render.hpp"
+#include "pictures/pictures.hpp"
+#include "pictures/render.hpp"
 #include "file_bytes.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"

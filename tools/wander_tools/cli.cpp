@@ -10,12 +10,12 @@
 
 #include "app/default_drive.hpp"
 #include "app/whole_file.hpp"
-#include "check.hpp"
-#include "converters.hpp"
+#include "check/check.hpp"
+#include "pictures/converters.hpp"
 #include "platform/host/host_streams.hpp"
-#include "render.hpp"
+#include "pictures/render.hpp"
 #include "tool_session.hpp"
-#include "world_graph.hpp"
+#include "pictures/world_graph.hpp"
 
 namespace wander::tools {
 

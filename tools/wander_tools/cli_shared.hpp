@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "converters.hpp"
+#include "pictures/converters.hpp"
 #include "runtime/errors.hpp"
 #include "tool_session.hpp"
 

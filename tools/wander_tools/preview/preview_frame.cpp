@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "check.hpp"
+#include "check/check.hpp"
 #include "graphics/console_font.hpp"
 #include "scanned_portals.hpp"
 #include "tool_session.hpp"

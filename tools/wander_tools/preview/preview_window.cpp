@@ -12,7 +12,7 @@
 #include "platform/window/loader/window_module_loader.hpp"
 #include "preview_frame.hpp"
 #include "world/game.hpp"
-#include "world_build.hpp"
+#include "sources/world_build.hpp"
 
 namespace wander::tools::preview {
 

@@ -8,8 +8,8 @@
 #include "cli_shared.hpp"
 #include "platform/host/host_streams.hpp"
 #include "tiled_project.hpp"
-#include "world_build.hpp"
-#include "world_import.hpp"
+#include "sources/world_build.hpp"
+#include "sources/world_import.hpp"
 
 namespace wander::tools::tiled {
 

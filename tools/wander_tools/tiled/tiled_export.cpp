@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "app/whole_file.hpp"
-#include "converters.hpp"
+#include "pictures/converters.hpp"
 #include "game_folder.hpp"
 #include "tiled_project.hpp"
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
-#include "converters.hpp"
+#include "pictures/converters.hpp"
 #include "tiled_files.hpp"
 #include "tiled_project.hpp"
-#include "world_source.hpp"
+#include "sources/world_source.hpp"
 
 namespace wander::tools::tiled {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "check_context.hpp"
-#include "tile_list.hpp"
+#include "sources/tile_list.hpp"
 #include "world/tile_catalogue.hpp"
-#include "world_source.hpp"
+#include "sources/world_source.hpp"
 
 namespace wander::tools {
 

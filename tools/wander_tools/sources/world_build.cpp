@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "converters.hpp"
-#include "render.hpp"
+#include "pictures/converters.hpp"
+#include "pictures/render.hpp"
 #include "world_source.hpp"
 #include "world_walk.hpp"
 #include "world_writer.hpp"
