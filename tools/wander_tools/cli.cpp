@@ -12,10 +12,10 @@
 #include "app/whole_file.hpp"
 #include "check/check.hpp"
 #include "pictures/converters.hpp"
-#include "platform/host/host_streams.hpp"
 #include "pictures/render.hpp"
-#include "tool_session.hpp"
 #include "pictures/world_graph.hpp"
+#include "platform/host/host_streams.hpp"
+#include "tool_session.hpp"
 
 namespace wander::tools {
 

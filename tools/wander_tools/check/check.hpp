@@ -45,8 +45,7 @@ struct CheckResult {
 // portal can lead to from "grass", and lists every problem found. Writes nothing into the world:
 // "tile.lst" is made in memory, and compared with the one the world holds from its last start
 // (and with the manifest of the world's sources, when sources is not empty).
-CheckResult CheckWorld(const WorldLocation& location,
-                       const std::filesystem::path& sources = {});
+CheckResult CheckWorld(const WorldLocation& location, const std::filesystem::path& sources = {});
 
 // One line per diagnostic, as "maps/grass.map:12: error: ... [File not found (53)]", then a
 // summary line of what was checked: "7 maps, 55 tiles, 24 portals: no problems" on a clean

@@ -8,8 +8,8 @@ namespace wander::tools {
 namespace fs = std::filesystem;
 using runtime::ErrorNumber;
 
-std::optional<std::size_t> DiagnosticSink::Add(Severity severity, const std::string& file,
-                                               int line, std::string message,
+std::optional<std::size_t> DiagnosticSink::Add(Severity severity, const std::string& file, int line,
+                                               std::string message,
                                                std::optional<runtime::RuntimeError> failure,
                                                std::string item) {
   std::string shown = HostPath(file);

@@ -64,8 +64,7 @@ int RunRestamp(const Settings& settings) {
     return Failed;
   }
   std::cout << "restamped " << report.stamped << " tile files of "
-            << location->GameFolderPath().string() << " in the order of " << report.order
-            << "\n";
+            << location->GameFolderPath().string() << " in the order of " << report.order << "\n";
   return 0;
 }
 
@@ -85,9 +84,9 @@ int RunImport(const Settings& settings) {
     platform::ReportProblem("wander-tools", report.error);
     return Failed;
   }
-  std::cout << "imported " << location->GameFolderPath().string() << " into "
-            << settings.output << ": " << report.maps << " maps, " << report.tiles
-            << " tiles, " << report.portals << " portals\n";
+  std::cout << "imported " << location->GameFolderPath().string() << " into " << settings.output
+            << ": " << report.maps << " maps, " << report.tiles << " tiles, " << report.portals
+            << " portals\n";
   return 0;
 }
 
@@ -155,20 +154,21 @@ void AddMakingCommands(CLI::App& app, Settings& settings) {
                    "The tile order when the listing and tile.lst differ: tile.lst (the numbers "
                    "the maps were made with) or listing (the numbers the game gives now)")
       ->check(CLI::IsMember({"tile.lst", "listing"}));
-  import->callback([&] { throw CLI::RuntimeError(RunImport(settings)); });
+  import->callback([&] { throw CLI::RuntimeError(RunImport(settings));
+});
 
-  CLI::App* restamp = AddCommand(
-      app, "restamp",
-      "Give the tile files times in the order of the world's last tile.lst (or of the manifest "
-      "of its sources), so that the game numbers them as before: the mend for a tile saved "
-      "anew in an editor or a world copied without its dates (cp -r). Tile files in neither "
-      "follow, in their present order. Only the files' times change.");
-  AddWorldOptions(*restamp, settings);
-  restamp
-      ->add_option("--sources", settings.sources,
-                   "Take the order from the manifest of these world sources instead of tile.lst")
-      ->type_name("SRC");
-  restamp->callback([&] { throw CLI::RuntimeError(RunRestamp(settings)); });
-}
+CLI::App* restamp = AddCommand(
+    app, "restamp",
+    "Give the tile files times in the order of the world's last tile.lst (or of the manifest "
+    "of its sources), so that the game numbers them as before: the mend for a tile saved "
+    "anew in an editor or a world copied without its dates (cp -r). Tile files in neither "
+    "follow, in their present order. Only the files' times change.");
+AddWorldOptions(*restamp, settings);
+restamp
+    ->add_option("--sources", settings.sources,
+                 "Take the order from the manifest of these world sources instead of tile.lst")
+    ->type_name("SRC");
+restamp->callback([&] { throw CLI::RuntimeError(RunRestamp(settings)); });
+}  // namespace wander::tools
 
 }  // namespace wander::tools

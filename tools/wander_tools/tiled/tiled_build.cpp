@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pictures/converters.hpp"
-#include "tiled_project.hpp"
 #include "sources/world_build.hpp"
 #include "sources/world_source.hpp"
+#include "tiled_project.hpp"
 
 namespace wander::tools::tiled {
 

@@ -7,9 +7,9 @@
 
 #include "cli_shared.hpp"
 #include "platform/host/host_streams.hpp"
-#include "tiled_project.hpp"
 #include "sources/world_build.hpp"
 #include "sources/world_import.hpp"
+#include "tiled_project.hpp"
 
 namespace wander::tools::tiled {
 
