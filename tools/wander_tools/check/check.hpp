@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "runtime/errors.hpp"
 
 #include "tool_session.hpp"
@@ -52,8 +50,9 @@ CheckResult CheckWorld(const WorldLocation& location, const std::filesystem::pat
 // world.
 std::string FormatText(const CheckResult& result);
 
-// {"errors": n, "warnings": n, "diagnostics": [{"severity", "file", "line", "item", "message",
+// The result as JSON, indented by two, without a line end: {"errors": n, "warnings": n, "maps": n,
+// "tiles": n, "portals": n, "diagnostics": [{"severity", "file", "line", "item", "message",
 // "error": {"number", "message", "report"}}]}; "line", "item" and "error" only where they apply.
-nlohmann::json ToJson(const CheckResult& result);
+std::string FormatJson(const CheckResult& result);
 
 }  // namespace wander::tools

@@ -1,7 +1,8 @@
 // The subcommands of wander-tools that make and mend worlds: build, import, new, restamp.
+#include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "cli_shared.hpp"
+#include "cli.hpp"
 #include "platform/host/host_streams.hpp"
 #include "tile_list.hpp"
 #include "world_build.hpp"
@@ -102,73 +103,73 @@ int RunNew(const Settings& settings) {
 
 }  // namespace
 
-void AddMakingCommands(CLI::App& app, Settings& settings) {
-  CLI::App* build = AddCommand(
-      app, "build",
+void AddSourceCommands(CommandLine& line) {
+  Settings& settings = line.settings;
+  CLI::App& build = line.Add(
+      line.app, "build",
       "Make a game folder from world sources (as \"new\" writes them and docs/world-making.md "
       "describes): every source checked, with file and line; the world walked with the game's "
       "own movement and portals from the start, refusing a step that leaves the hero on a "
       "blocking cell and a map the hero can never reach; then every file written whole, the "
       "tiles stamped with times in manifest order, and tile.lst as the game lists them. Nothing "
-      "is written when there is an error.");
-  build->add_option("SRC", settings.sources, "The folder of world sources")->required();
+      "is written when there is an error.",
+      [&] { return RunBuild(settings); });
+  build.add_option("SRC", settings.sources, "The folder of world sources")->required();
   build
-      ->add_option("-o,--output", settings.output,
-                   "The drive C folder to write; the world goes into its gd/wander")
+      .add_option("-o,--output", settings.output,
+                  "The drive C folder to write; the world goes into its gd/wander")
       ->type_name("DIR");
   build
-      ->add_option("--game-dir", settings.gameDir,
-                   "Write into this game folder itself instead of a drive C")
+      .add_option("--game-dir", settings.gameDir,
+                  "Write into this game folder itself instead of a drive C")
       ->type_name("DIR");
   build
-      ->add_option("--preview", settings.previews,
-                   "Also write PNG pictures of every map (as the game draws it, the hero on the "
-                   "start cell of grass) and of every tile into this folder")
+      .add_option("--preview", settings.previews,
+                  "Also write PNG pictures of every map (as the game draws it, the hero on the "
+                  "start cell of grass) and of every tile into this folder")
       ->type_name("DIR");
-  AddHour(*build, settings.hour);
-  build->callback([&] { throw CLI::RuntimeError(RunBuild(settings)); });
+  AddHour(build, settings.hour);
 
-  CLI::App* fresh = AddCommand(
-      app, "new",
+  CLI::App& fresh = line.Add(
+      line.app, "new",
       "Write a small playable world's sources into a new folder: a palette, four tiles drawn "
       "as text, the hero facing four ways, two maps joined by a portal, and remarks in every "
-      "file that explain it. Edit them in any editor, then build.");
-  fresh->add_option("SRC", settings.sources, "The new folder of world sources")->required();
-  fresh->callback([&] { throw CLI::RuntimeError(RunNew(settings)); });
+      "file that explain it. Edit them in any editor, then build.",
+      [&] { return RunNew(settings); });
+  fresh.add_option("SRC", settings.sources, "The new folder of world sources")->required();
 
-  CLI::App* import = AddCommand(
-      app, "import",
+  CLI::App& importCommand = line.Add(
+      line.app, "import",
       "Turn a game folder into world sources: the maps as grids with a legend made from the "
       "tile names, the portals by sections with ranges folded, the manifest in the world's tile "
       "order with the blocking flags, the palette as text and every picture as a PNG. A build "
       "of them gives back the same bytes of every file the game reads and the same tile order; "
       "a file the sources cannot give back exactly is kept as it is under verbatim/. Stops when "
       "the tiles' listing no longer matches the world's last tile.lst, unless --order says "
-      "which to follow.");
-  AddWorldOptions(*import, settings);
-  import->add_option("-o,--output", settings.output, "The new folder of world sources")
+      "which to follow.",
+      [&] { return RunImport(settings); });
+  AddWorldOptions(importCommand, settings);
+  importCommand.add_option("-o,--output", settings.output, "The new folder of world sources")
       ->required()
       ->type_name("SRC");
-  import
-      ->add_option("--order", settings.order,
-                   "The tile order when the listing and tile.lst differ: tile.lst (the numbers "
-                   "the maps were made with) or listing (the numbers the game gives now)")
+  importCommand
+      .add_option("--order", settings.order,
+                  "The tile order when the listing and tile.lst differ: tile.lst (the numbers "
+                  "the maps were made with) or listing (the numbers the game gives now)")
       ->check(CLI::IsMember({"tile.lst", "listing"}));
-  import->callback([&] { throw CLI::RuntimeError(RunImport(settings));
-});
 
-CLI::App* restamp = AddCommand(
-    app, "restamp",
-    "Give the tile files times in the order of the world's last tile.lst (or of the manifest "
-    "of its sources), so that the game numbers them as before: the mend for a tile saved "
-    "anew in an editor or a world copied without its dates (cp -r). Tile files in neither "
-    "follow, in their present order. Only the files' times change.");
-AddWorldOptions(*restamp, settings);
-restamp
-    ->add_option("--sources", settings.sources,
-                 "Take the order from the manifest of these world sources instead of tile.lst")
-    ->type_name("SRC");
-restamp->callback([&] { throw CLI::RuntimeError(RunRestamp(settings)); });
-}  // namespace wander::tools
+  CLI::App& restamp = line.Add(
+      line.app, "restamp",
+      "Give the tile files times in the order of the world's last tile.lst (or of the manifest "
+      "of its sources), so that the game numbers them as before: the mend for a tile saved "
+      "anew in an editor or a world copied without its dates (cp -r). Tile files in neither "
+      "follow, in their present order. Only the files' times change.",
+      [&] { return RunRestamp(settings); });
+  AddWorldOptions(restamp, settings);
+  restamp
+      .add_option("--sources", settings.sources,
+                  "Take the order from the manifest of these world sources instead of tile.lst")
+      ->type_name("SRC");
+}
 
 }  // namespace wander::tools
