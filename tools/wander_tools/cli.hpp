@@ -3,20 +3,22 @@
 // The subcommands come in groups, one group to a folder (check/, pictures/, sources/, tiled/,
 // preview/). A group is one function `void AddXCommands(CommandLine& line)`, defined in the
 // folder's *_commands.cpp, declared below and listed in Groups in main.cpp, whose order is the
-// order of --help. In it, line.Add makes each subcommand with the run that gives its exit status:
+// order of --help. In it, line.Add makes each subcommand with the run that gives its exit status,
+// and the Command it gives takes the options:
 //
-//   CLI::App& tiles = line.Add(line.app, "tiles", "A contact sheet of every tile.",
-//                              [&line] { return RunTiles(line.settings); });
+//   Command tiles = line.Add(line.program, "tiles", "A contact sheet of every tile.",
+//                            [&line] { return RunTiles(line.settings); });
 //   AddWorldOptions(tiles, line.settings);
-//   AddOutput(tiles, line.settings.output, "PNG picture");
+//   tiles.Add("--scale", line.settings.scale, "Make each pixel N x N pixels").Range(1, 16);
 //
 // Options fill line.settings; a run happens once the whole command line has been read and checked,
-// and main returns its status. Runs report their own problems and throw nothing to carry a status.
-// Only the files that set up options include <CLI/CLI.hpp>; they are built into the program alone.
+// and Main returns its status. Runs report their own problems and throw nothing to carry a status.
+// The option parser is CLI11, behind Command and Option: cli.cpp is the one file that includes it.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace wander::tools {
 
@@ -54,21 +57,63 @@ struct Settings {
   std::string order;
 };
 
-// The command line being made: the program's app, the settings its options fill, and the exit
-// status of the subcommand that ran.
-struct CommandLine {
-  explicit CommandLine(CLI::App& programApp) : app(programApp) {}
+// An option just added to a command, to say more of it; each call gives the option back.
+class Option {
+ public:
+  explicit Option(CLI::Option* option) : option_(option) {}
+  // The option must be given.
+  Option& Required();
+  // What --help shows for its value, as "DIR".
+  Option& TypeName(const char* name);
+  // A whole number from lowest to highest.
+  Option& Range(int lowest, int highest);
+  // One of these words.
+  Option& OneOf(std::vector<std::string> words);
+  // A folder that exists.
+  Option& ExistingFolder();
 
-  CLI::App& app;
+ private:
+  CLI::Option* option_;
+};
+
+// A subcommand (or the program itself), to add options to. names: "-o,--output" for an option,
+// "MAP" for a positional; help: the text --help shows for it.
+class Command {
+ public:
+  explicit Command(CLI::App& app) : app_(&app) {}
+  Option Add(const char* names, std::string& value, const char* help);
+  Option Add(const char* names, int& value, const char* help);
+  Option Add(const char* names, std::vector<std::string>& values, const char* help);
+  Option Flag(const char* names, bool& value, const char* help);
+  CLI::App& App() const { return *app_; }
+
+ private:
+  CLI::App* app_;
+};
+
+// The command line being made: the program, the settings its options fill, and the exit status
+// of the subcommand that ran.
+struct CommandLine {
+  explicit CommandLine(CLI::App& app) : program(app) {}
+
+  Command program;
   Settings settings;
   int status = 0;
 
-  // A subcommand of parent (the app, or a group such as "grh") with the layout of all of them;
-  // run gives its exit status.
-  CLI::App& Add(CLI::App& parent, const char* name, const char* help, std::function<int()> run);
+  // A subcommand of parent (the program, or a group such as "grh") with the layout of all of
+  // them; run gives its exit status.
+  Command Add(Command parent, const char* name, const char* help, std::function<int()> run);
   // A subcommand that only holds subcommands, one of which must be given.
-  CLI::App& AddGroup(CLI::App& parent, const char* name, const char* help);
+  Command AddGroup(Command parent, const char* name, const char* help);
 };
+
+// A group of subcommands added to the command line.
+using CommandGroup = void (*)(CommandLine& line);
+
+// Reads the command line and runs the subcommand it names; the exit status: 0 when all went well,
+// 1 when the world has errors or a conversion failed, 2 for a problem with the options.
+// description: the program's --help text; groups: every group, in the order --help lists them.
+int Main(int argc, char** argv, const char* description, std::span<const CommandGroup> groups);
 
 // The groups of subcommands, each in its folder's *_commands.cpp.
 void AddCheckCommands(CommandLine& line);    // check
@@ -82,11 +127,11 @@ void AddPreviewCommands(CommandLine& line);  // preview
 }
 
 // --drive-c DIR and --game-dir DIR, of which at most one may be given.
-void AddWorldOptions(CLI::App& command, Settings& settings);
+void AddWorldOptions(Command command, Settings& settings);
 // -o/--output, required.
-void AddOutput(CLI::App& command, std::string& output, const char* kind);
+void AddOutput(Command command, std::string& output, const char* kind);
 // --hour 0..23.
-void AddHour(CLI::App& command, int& hour);
+void AddHour(Command command, int& hour);
 
 // The world the options name: --game-dir, --drive-c, or the bundled world. nullopt (and the
 // reason on standard error) when there is none.

@@ -1,5 +1,4 @@
 // The subcommand "check" of wander-tools.
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "check.hpp"
@@ -27,8 +26,8 @@ int RunCheck(const Settings& settings) {
 
 void AddCheckCommands(CommandLine& line) {
   Settings& settings = line.settings;
-  CLI::App& check = line.Add(
-      line.app, "check",
+  Command check = line.Add(
+      line.program, "check",
       "Read the world as the game would and list every problem at its cause: errors (where the "
       "game would stop with a failure report, with that report's message and number, and tile "
       "numbers that moved since the world's last tile.lst, line ends the game misreads) and "
@@ -37,11 +36,11 @@ void AddCheckCommands(CommandLine& line) {
       "when there are errors.",
       [&] { return RunCheck(settings); });
   AddWorldOptions(check, settings);
-  check.add_flag("--json", settings.json, "Write the problems as JSON, for editors and CI");
+  check.Flag("--json", settings.json, "Write the problems as JSON, for editors and CI");
   check
-      .add_option("--sources", settings.sources,
-                  "Also compare the tile numbers with the manifest of these world sources")
-      ->type_name("SRC");
+      .Add("--sources", settings.sources,
+           "Also compare the tile numbers with the manifest of these world sources")
+      .TypeName("SRC");
 }
 
 }  // namespace wander::tools

@@ -1,6 +1,5 @@
 // The subcommands of wander-tools that draw and convert pictures: render, world, tiles, grh and
 // palette.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -187,26 +186,23 @@ platform::Result<void> PngsToGrh(const Settings& settings, const Palette& palett
 
 void AddPictureCommands(CommandLine& line) {
   Settings& settings = line.settings;
-  CLI::App& render = line.Add(
-      line.app, "render",
+  Command render = line.Add(
+      line.program, "render",
       "Draw a map as the game draws it, with the palette of colors.pal and the colours of the "
       "hour, as an indexed PNG of the whole 320x200 screen.",
       [&] { return RunRender(settings); });
-  render.add_option("MAP", settings.map, "The map's name as a portal gives it, as grass")
-      ->required();
+  render.Add("MAP", settings.map, "The map's name as a portal gives it, as grass").Required();
   AddWorldOptions(render, settings);
   AddHour(render, settings.hour);
   render
-      .add_option("--hero", settings.hero,
-                  "Draw the hero too: row 0..11, column 0..19, facing up/right/down/left")
-      ->type_name("ROW,COL,FACING");
-  render.add_option("--scale", settings.scale, "Make each pixel N x N pixels")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
+      .Add("--hero", settings.hero,
+           "Draw the hero too: row 0..11, column 0..19, facing up/right/down/left")
+      .TypeName("ROW,COL,FACING");
+  render.Add("--scale", settings.scale, "Make each pixel N x N pixels").TypeName("N").Range(1, 16);
   AddOutput(render, settings.output, "PNG picture");
 
-  CLI::App& world = line.Add(
-      line.app, "world",
+  Command world = line.Add(
+      line.program, "world",
       "One picture of every map a walk from grass can reach, maps joined through an edge side "
       "by side, each group of portals an arrow to where the hero lands, labelled with its option "
       "(- for none) where no label lies over another. The graph also goes to standard output as "
@@ -215,26 +211,23 @@ void AddPictureCommands(CommandLine& line) {
   AddWorldOptions(world, settings);
   AddHour(world, settings.hour);
   AddOutput(world, settings.output, "PNG picture");
-  world.add_option("--dot", settings.dot, "Also write the graph for Graphviz")
-      ->type_name("FILE.dot");
+  world.Add("--dot", settings.dot, "Also write the graph for Graphviz").TypeName("FILE.dot");
 
-  CLI::App& tiles =
-      line.Add(line.app, "tiles",
+  Command tiles =
+      line.Add(line.program, "tiles",
                "A contact sheet of every tile: its number (as maps use it), its file and, in red, "
                "whether it blocks.",
                [&] { return RunTiles(settings); });
   AddWorldOptions(tiles, settings);
   AddHour(tiles, settings.hour);
   AddOutput(tiles, settings.output, "PNG picture");
-  tiles.add_option("--scale", settings.scale, "Make each pixel N x N pixels")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
+  tiles.Add("--scale", settings.scale, "Make each pixel N x N pixels").TypeName("N").Range(1, 16);
 
-  CLI::App& grh =
-      line.AddGroup(line.app, "grh",
+  Command grh =
+      line.AddGroup(line.program, "grh",
                     "Convert graphic files (.grh) to PNG and back, with the colours of the "
                     "world's colors.pal.");
-  CLI::App& toPng = line.Add(
+  Command toPng = line.Add(
       grh, "to-png",
       "A .grh file as an indexed PNG with the world's palette (colors.pal as the file has it, "
       "before the hour's colours).",
@@ -243,10 +236,10 @@ void AddPictureCommands(CommandLine& line) {
           return GrhToPng(settings.input, settings.output, palette, warnings);
         });
       });
-  toPng.add_option("IN", settings.input, "The .grh file")->required();
+  toPng.Add("IN", settings.input, "The .grh file").Required();
   AddOutput(toPng, settings.output, "PNG picture");
   AddWorldOptions(toPng, settings);
-  CLI::App& fromPng = line.Add(
+  Command fromPng = line.Add(
       grh, "from-png",
       "A PNG as a .grh file: an indexed PNG keeps its indices; a true-colour PNG takes the "
       "nearest colours of the world's palette, with a warning for each colour not in it.",
@@ -256,38 +249,38 @@ void AddPictureCommands(CommandLine& line) {
         });
       });
   fromPng
-      .add_option("IN", settings.inputs,
-                  "The PNG pictures, or folders of them; with more than one, or a folder, -o is "
-                  "the folder that gets NAME.grh for each NAME.png")
-      ->required();
+      .Add("IN", settings.inputs,
+           "The PNG pictures, or folders of them; with more than one, or a folder, -o is "
+           "the folder that gets NAME.grh for each NAME.png")
+      .Required();
   AddOutput(fromPng, settings.output, ".grh file (or folder)");
   AddWorldOptions(fromPng, settings);
 
-  CLI::App& palette = line.AddGroup(
-      line.app, "palette",
+  Command palette = line.AddGroup(
+      line.program, "palette",
       "Convert colors.pal to and from a PNG swatch (16x16 squares, attribute n at row n/16, "
       "column n%16) and a GIMP palette (.gpl).");
-  CLI::App& swatch = line.Add(palette, "to-png", "The world's colors.pal as a PNG swatch", [&] {
+  Command swatch = line.Add(palette, "to-png", "The world's colors.pal as a PNG swatch", [&] {
     return WithPalette(
         settings, [&](const Palette& p, Warnings&) { return PaletteToPng(p, settings.output); });
   });
   AddWorldOptions(swatch, settings);
   AddOutput(swatch, settings.output, "PNG swatch");
-  CLI::App& gpl = line.Add(palette, "to-gpl", "The world's colors.pal as a GIMP palette", [&] {
+  Command gpl = line.Add(palette, "to-gpl", "The world's colors.pal as a GIMP palette", [&] {
     return WithPalette(
         settings, [&](const Palette& p, Warnings&) { return PaletteToGpl(p, settings.output); });
   });
   AddWorldOptions(gpl, settings);
   AddOutput(gpl, settings.output, "GIMP palette");
-  CLI::App& fromSwatch = line.Add(
+  Command fromSwatch = line.Add(
       palette, "from-png", "A PNG swatch (the centre of each of its 16x16 squares) as colors.pal",
       [&] { return PaletteFrom(settings, true); });
-  fromSwatch.add_option("IN", settings.input, "The PNG swatch")->required();
+  fromSwatch.Add("IN", settings.input, "The PNG swatch").Required();
   AddOutput(fromSwatch, settings.output, "palette file (colors.pal)");
-  CLI::App& fromGpl =
+  Command fromGpl =
       line.Add(palette, "from-gpl", "A GIMP palette (its first 256 colours) as colors.pal",
                [&] { return PaletteFrom(settings, false); });
-  fromGpl.add_option("IN", settings.input, "The GIMP palette")->required();
+  fromGpl.Add("IN", settings.input, "The GIMP palette").Required();
   AddOutput(fromGpl, settings.output, "palette file (colors.pal)");
 }
 

@@ -1,5 +1,4 @@
 // The subcommand "preview" of wander-tools.
-#include <CLI/CLI.hpp>
 
 #include "cli.hpp"
 #include "preview_window.hpp"
@@ -8,8 +7,8 @@ namespace wander::tools::preview {
 
 void AddPreviewCommands(CommandLine& line) {
   Settings& settings = line.settings;
-  CLI::App& command = line.Add(
-      line.app, "preview",
+  Command command = line.Add(
+      line.program, "preview",
       "Show a map in a window exactly as the game draws it, and draw it again the moment a "
       "file of the world changes (a map, a tile, colors.pal, portal.dat, boundary.lst, or any "
       "source of world sources, which are built again in memory as build builds them), with "
@@ -30,16 +29,16 @@ void AddPreviewCommands(CommandLine& line) {
                            .scale = settings.windowScale});
       });
   command
-      .add_option("DIR", settings.input,
-                  "World sources (a folder with tiles.manifest, built afresh after every "
-                  "change), a drive C folder (the world is its gd/wander) or a game folder")
-      ->required()
-      ->check(CLI::ExistingDirectory);
-  command.add_option("MAP", settings.map, "The map to show first (default grass)");
+      .Add("DIR", settings.input,
+           "World sources (a folder with tiles.manifest, built afresh after every "
+           "change), a drive C folder (the world is its gd/wander) or a game folder")
+      .Required()
+      .ExistingFolder();
+  command.Add("MAP", settings.map, "The map to show first (default grass)");
   AddHour(command, settings.hour);
-  command.add_option("--scale", settings.windowScale, "Window size as a multiple of 320 x 240")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
+  command.Add("--scale", settings.windowScale, "Window size as a multiple of 320 x 240")
+      .TypeName("N")
+      .Range(1, 16);
 }
 
 }  // namespace wander::tools::preview

@@ -1,5 +1,4 @@
 // The subcommands of wander-tools that make and mend worlds: build, import, new, restamp.
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "cli.hpp"
@@ -105,8 +104,8 @@ int RunNew(const Settings& settings) {
 
 void AddSourceCommands(CommandLine& line) {
   Settings& settings = line.settings;
-  CLI::App& build = line.Add(
-      line.app, "build",
+  Command build = line.Add(
+      line.program, "build",
       "Make a game folder from world sources (as \"new\" writes them and docs/world-making.md "
       "describes): every source checked, with file and line; the world walked with the game's "
       "own movement and portals from the start, refusing a step that leaves the hero on a "
@@ -114,32 +113,32 @@ void AddSourceCommands(CommandLine& line) {
       "tiles stamped with times in manifest order, and tile.lst as the game lists them. Nothing "
       "is written when there is an error.",
       [&] { return RunBuild(settings); });
-  build.add_option("SRC", settings.sources, "The folder of world sources")->required();
+  build.Add("SRC", settings.sources, "The folder of world sources").Required();
   build
-      .add_option("-o,--output", settings.output,
-                  "The drive C folder to write; the world goes into its gd/wander")
-      ->type_name("DIR");
+      .Add("-o,--output", settings.output,
+           "The drive C folder to write; the world goes into its gd/wander")
+      .TypeName("DIR");
   build
-      .add_option("--game-dir", settings.gameDir,
-                  "Write into this game folder itself instead of a drive C")
-      ->type_name("DIR");
+      .Add("--game-dir", settings.gameDir,
+           "Write into this game folder itself instead of a drive C")
+      .TypeName("DIR");
   build
-      .add_option("--preview", settings.previews,
-                  "Also write PNG pictures of every map (as the game draws it, the hero on the "
-                  "start cell of grass) and of every tile into this folder")
-      ->type_name("DIR");
+      .Add("--preview", settings.previews,
+           "Also write PNG pictures of every map (as the game draws it, the hero on the "
+           "start cell of grass) and of every tile into this folder")
+      .TypeName("DIR");
   AddHour(build, settings.hour);
 
-  CLI::App& fresh = line.Add(
-      line.app, "new",
+  Command fresh = line.Add(
+      line.program, "new",
       "Write a small playable world's sources into a new folder: a palette, four tiles drawn "
       "as text, the hero facing four ways, two maps joined by a portal, and remarks in every "
       "file that explain it. Edit them in any editor, then build.",
       [&] { return RunNew(settings); });
-  fresh.add_option("SRC", settings.sources, "The new folder of world sources")->required();
+  fresh.Add("SRC", settings.sources, "The new folder of world sources").Required();
 
-  CLI::App& importCommand = line.Add(
-      line.app, "import",
+  Command importCommand = line.Add(
+      line.program, "import",
       "Turn a game folder into world sources: the maps as grids with a legend made from the "
       "tile names, the portals by sections with ranges folded, the manifest in the world's tile "
       "order with the blocking flags, the palette as text and every picture as a PNG. A build "
@@ -149,17 +148,17 @@ void AddSourceCommands(CommandLine& line) {
       "which to follow.",
       [&] { return RunImport(settings); });
   AddWorldOptions(importCommand, settings);
-  importCommand.add_option("-o,--output", settings.output, "The new folder of world sources")
-      ->required()
-      ->type_name("SRC");
+  importCommand.Add("-o,--output", settings.output, "The new folder of world sources")
+      .Required()
+      .TypeName("SRC");
   importCommand
-      .add_option("--order", settings.order,
-                  "The tile order when the listing and tile.lst differ: tile.lst (the numbers "
-                  "the maps were made with) or listing (the numbers the game gives now)")
-      ->check(CLI::IsMember({"tile.lst", "listing"}));
+      .Add("--order", settings.order,
+           "The tile order when the listing and tile.lst differ: tile.lst (the numbers "
+           "the maps were made with) or listing (the numbers the game gives now)")
+      .OneOf({"tile.lst", "listing"});
 
-  CLI::App& restamp = line.Add(
-      line.app, "restamp",
+  Command restamp = line.Add(
+      line.program, "restamp",
       "Give the tile files times in the order of the world's last tile.lst (or of the manifest "
       "of its sources), so that the game numbers them as before: the mend for a tile saved "
       "anew in an editor or a world copied without its dates (cp -r). Tile files in neither "
@@ -167,9 +166,9 @@ void AddSourceCommands(CommandLine& line) {
       [&] { return RunRestamp(settings); });
   AddWorldOptions(restamp, settings);
   restamp
-      .add_option("--sources", settings.sources,
-                  "Take the order from the manifest of these world sources instead of tile.lst")
-      ->type_name("SRC");
+      .Add("--sources", settings.sources,
+           "Take the order from the manifest of these world sources instead of tile.lst")
+      .TypeName("SRC");
 }
 
 }  // namespace wander::tools

@@ -1,5 +1,4 @@
 // The subcommands "tiled export" and "tiled import" of wander-tools.
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <set>
 
@@ -110,13 +109,13 @@ int RunImport(const Settings& settings) {
 
 void AddTiledCommands(CommandLine& line) {
   Settings& settings = line.settings;
-  CLI::App& tiled = line.AddGroup(
-      line.app, "tiled",
+  Command tiled = line.AddGroup(
+      line.program, "tiled",
       "Draw maps in the map editor Tiled: export a world as a Tiled project (a map file per map "
       "with its portals as objects, one tileset with a picture and a blocking flag per tile) and "
       "import it back.");
 
-  CLI::App& exportCommand = line.Add(
+  Command exportCommand = line.Add(
       tiled, "export",
       "Write a world as a Tiled project: maps/NAME.tmx per map (20 x 12 cells of 16 x 16, one "
       "CSV tile layer whose tile ids are the game's tile numbers, the portals as 16 x 16 objects "
@@ -127,14 +126,13 @@ void AddTiledCommands(CommandLine& line) {
       "first, as build does), else the game folder of --drive-c or --game-dir, else the bundled "
       "world.",
       [&] { return RunExport(settings); });
-  exportCommand.add_option("SRC", settings.sources, "A folder of world sources")
-      ->check(CLI::ExistingDirectory);
+  exportCommand.Add("SRC", settings.sources, "A folder of world sources").ExistingFolder();
   AddWorldOptions(exportCommand, settings);
-  exportCommand.add_option("-o,--output", settings.output, "The project folder to write")
-      ->required()
-      ->type_name("DIR");
+  exportCommand.Add("-o,--output", settings.output, "The project folder to write")
+      .Required()
+      .TypeName("DIR");
 
-  CLI::App& importCommand = line.Add(
+  Command importCommand = line.Add(
       tiled, "import",
       "Read a Tiled project as export writes it (maps as .tmx or .tmj/.json, the tileset as .tsx "
       "or .tsj, or embedded in the maps) and build the world from it as build does (the world "
@@ -146,20 +144,20 @@ void AddTiledCommands(CommandLine& line) {
       "tile size, a second tile layer or tileset. Properties, objects and layers that mean "
       "nothing to the game are left out with a warning that names them.",
       [&] { return RunImport(settings); });
-  importCommand.add_option("DIR", settings.input, "The Tiled project folder")->required();
+  importCommand.Add("DIR", settings.input, "The Tiled project folder").Required();
   importCommand
-      .add_option("-o,--output", settings.output,
-                  "The folder of world sources to write (it must not exist or be empty), as "
-                  "import writes them from a game folder")
-      ->type_name("SRC");
+      .Add("-o,--output", settings.output,
+           "The folder of world sources to write (it must not exist or be empty), as "
+           "import writes them from a game folder")
+      .TypeName("SRC");
   importCommand
-      .add_option("--drive-c", settings.driveC,
-                  "The drive C folder to write; the world goes into its gd/wander")
-      ->type_name("DIR");
+      .Add("--drive-c", settings.driveC,
+           "The drive C folder to write; the world goes into its gd/wander")
+      .TypeName("DIR");
   importCommand
-      .add_option("--game-dir", settings.gameDir,
-                  "Write into this game folder itself instead of a drive C")
-      ->type_name("DIR");
+      .Add("--game-dir", settings.gameDir,
+           "Write into this game folder itself instead of a drive C")
+      .TypeName("DIR");
 }
 
 }  // namespace wander::tools::tiled
