@@ -85,6 +85,7 @@ class Command {
   Option Add(const char* names, int& value, const char* help);
   Option Add(const char* names, std::vector<std::string>& values, const char* help);
   Option Flag(const char* names, bool& value, const char* help);
+  // The parser's own subcommand, for cli.cpp.
   CLI::App& App() const { return *app_; }
 
  private:
