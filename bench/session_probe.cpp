@@ -14,7 +14,7 @@
 #include "bench_world.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_drive.hpp"
-#include "platform/host/key_names.hpp"
+#include "platform/keyboard/key_names.hpp"
 #include "session/game_instance.hpp"
 
 namespace wander::bench {

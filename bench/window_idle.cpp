@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/memory/memory_parts.hpp"
 #include "platform/sdl/sdl_platform.hpp"

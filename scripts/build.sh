@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds Wander into a build folder: build.sh [FOLDER] [extra cmake options].
+# Configures and builds Wander with a preset of CMakePresets.json (default, sanitize, fuzz, bench,
+# play, package; its folder is the preset's): build.sh [PRESET] [extra cmake options].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-folder=${1:-build}
+preset=${1:-default}
 shift || true
-cmake -S . -B "$folder" -G Ninja "$@" >/dev/null
-cmake --build "$folder" -- -j"$(nproc)"
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"

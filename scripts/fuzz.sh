@@ -10,13 +10,9 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
 folder=build-fuzz
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
-flags+=" -fno-omit-frame-pointer"
-
-CC=clang CXX=clang++ cmake -S . -B "$folder" -G Ninja -DWANDER_FUZZ=ON -DWANDER_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$folder" --target fuzz_targets -- -j"$(nproc)" >"$folder/fuzz-build.log" 2>&1 || {
+# The compiler and its flags are the fuzz preset's (CMakePresets.json).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" >"$folder/fuzz-build.log" 2>&1 || {
   cat "$folder/fuzz-build.log"
   exit 1
 }

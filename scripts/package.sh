@@ -7,10 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folder=build-package
-# Debian keeps games in /usr/games.
-cmake -S . -B "$folder" -G Ninja -DWANDER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >/dev/null
-cmake --build "$folder" -- -j"$(nproc)" >"$folder/package-build.log" 2>&1 || {
+# The package preset (CMakePresets.json): Debian keeps games in /usr/games.
+cmake --preset package >/dev/null
+cmake --build --preset package -j"$(nproc)" >"$folder/package-build.log" 2>&1 || {
   cat "$folder/package-build.log"
   exit 1
 }
@@ -57,7 +56,7 @@ grep -q '"currentMap": *"house"' "$home/state.json" || {
   cat "$home/state.json"
   exit 1
 }
-# The screenshot comes from the installed PNG module.
+# The screenshot is a PNG file.
 [ "$(head -c 8 "$home/house.png" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || {
   echo "package: the installed game wrote no PNG screenshot"
   exit 1

@@ -5,13 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh play
-# A build folder made here leaves out the tests, whose libraries playing does not need;
-# scripts/test.sh turns them on in the same folder.
-options=()
+# A build folder made here leaves out the tests, whose libraries playing does not need (the
+# play preset); scripts/test.sh turns them on in the same folder, and a folder made by it keeps
+# them.
 if [ ! -f build/CMakeCache.txt ]; then
-  options=(-DWANDER_TESTS=OFF)
+  cmake --preset play >/dev/null
 fi
 echo "play: building the game and the bundled world"
-cmake -S . -B build -G Ninja "${options[@]}" >/dev/null
-cmake --build build --target wander bundled_world -- -j"$(nproc)"
+cmake --build build --target wander bundled_world -j"$(nproc)"
 exec build/src/wander "$@"

@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh test
-scripts/build.sh build -DWANDER_TESTS=ON
+scripts/build.sh default -DWANDER_TESTS=ON
 if [ -t 1 ]; then
-  exec ctest --test-dir build --output-on-failure --progress -j"$(nproc)"
+  exec ctest --preset default --progress -j"$(nproc)"
 fi
 # ctest pads every name with dots to the longest one; one blank does.
-ctest --test-dir build --output-on-failure -j"$(nproc)" | sed -E 's/ \.{3,} +/  /'
+ctest --preset default -j"$(nproc)" | sed -E 's/ \.{3,} +/  /'

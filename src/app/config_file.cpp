@@ -1,7 +1,7 @@
 // The settings file, rewritten line by line for the one setting the program remembers itself.
 #include "app/config_file.hpp"
 
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 
 #include <cstring>
 #include <fstream>

@@ -1,6 +1,8 @@
 // The look of --help.
 #include "app/help_format.hpp"
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <sstream>
 
 namespace wander::app {
@@ -30,11 +32,12 @@ std::string Wrapped(const std::string& text, std::size_t width) {
   return result;
 }
 
-}  // namespace
-
-HelpFormat::HelpFormat() {
-  column_width(NameColumn);
-}
+class HelpFormat : public CLI::Formatter {
+ public:
+  HelpFormat() { column_width(NameColumn); }
+  std::string make_option_opts(const CLI::Option* option) const override;
+  std::string make_option_desc(const CLI::Option* option) const override;
+};
 
 std::string HelpFormat::make_option_opts(const CLI::Option* option) const {
   if (option->get_type_name().empty() || option->get_expected_min() == 0) {
@@ -47,6 +50,12 @@ std::string HelpFormat::make_option_opts(const CLI::Option* option) const {
 
 std::string HelpFormat::make_option_desc(const CLI::Option* option) const {
   return Wrapped(option->get_description(), LineWidth - NameColumn);
+}
+
+}  // namespace
+
+void UseHelpFormat(CLI::App& app) {
+  app.formatter(std::make_shared<HelpFormat>());
 }
 
 }  // namespace wander::app

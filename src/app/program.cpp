@@ -10,7 +10,7 @@
 
 #include "app/backends.hpp"
 #include "app/config_file.hpp"
-#include "app/default_drive.hpp"
+#include "app/common/default_drive.hpp"
 #include "app/failing_file.hpp"
 #include "app/run_checks.hpp"
 #include "app/help_format.hpp"
@@ -18,12 +18,12 @@
 #include "app/recording.hpp"
 #include "app/run_outputs.hpp"
 #include "app/state_file.hpp"
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_platform.hpp"
+#include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_streams.hpp"
-#include "platform/host/key_names.hpp"
-#include "platform/host/png_image.hpp"
+#include "platform/keyboard/key_names.hpp"
 #include "session/game_instance.hpp"
 
 namespace wander::app {
@@ -44,7 +44,6 @@ struct Options {
   std::string clock;
   std::string screenshot;
   std::string stateFile;
-  WindowSettings window;
   PlayerOptions player;
 };
 
@@ -65,7 +64,8 @@ constexpr const char* Description =
     "(5 to 76) with its report on standard output; 2 for a problem with the options or the host\n"
     "(such as a window module that is missing: the window comes from wander-window.so, loaded\n"
     "only by a game with a window), or when a --screenshot or --state file cannot be written\n"
-    "after a run that ended well (the line on standard error names the file and the reason).\n"
+    "after a run that ended well (the line on standard error names the file and the reason);\n"
+    "3 when the window's display goes away during a game.\n"
     "Both files are written whole: the old file stays as it was until the new one is complete.";
 
 constexpr const char* KeysHelp =
@@ -131,7 +131,7 @@ int RunGame(const Options& options, platform::HostOptions host,
   platform::HostClock clock(host.fixedClock);
   if (!options.headless) {
     // The window system may lose its display in the middle of the run, deep inside a wait.
-    WindowSettings window = options.window;
+    platform::WindowOptions window = options.player.window;
     window.displayLost = [&lost] {
       if (lost.game != nullptr) {
         EndForLostDisplay(lost.outputs, *lost.game, lost.pending);
@@ -163,8 +163,8 @@ int Play(const Options& options) {
       return HostProblem("--clock wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00");
     }
   }
-  if (auto settings = CheckWindowSettings(options.window); !settings) {
-    return HostProblem(settings.error());
+  if (!options.player.windowProblem.empty()) {
+    return HostProblem(options.player.windowProblem);
   }
   if (options.keys.starts_with("@")) {
     auto recording = ReadRecording(options.keys.substr(1));
@@ -188,13 +188,6 @@ int Play(const Options& options) {
   }
   if (auto outputs = CheckOutputFiles(options.screenshot, options.stateFile); !outputs) {
     return HostProblem(outputs.error());
-  }
-  // The PNG module makes the screenshot: a run that asks for one learns before it plays that
-  // the module is missing, not after.
-  if (!options.screenshot.empty()) {
-    if (auto png = platform::PngCodecReady(); !png) {
-      return HostProblem("--screenshot: " + png.error());
-    }
   }
   if (options.gameDirGiven) {
     if (auto folder = CheckGameFolder(options.gameDir); !folder) {
@@ -229,7 +222,7 @@ int Main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   Options options;
   CLI::App app{Description, "wander"};
-  app.formatter(std::make_shared<HelpFormat>());
+  UseHelpFormat(app);
   app.add_option("--drive-c", options.driveC,
                  "Host folder that serves as drive C; the game folder is its GD\\WANDER, so it must "
                  "hold a folder GD")
@@ -257,16 +250,7 @@ int Main(int argc, char** argv) {
                  "When the program ends, write the end, the hero, the map and the palette as JSON")
       ->type_name("FILE.json")
       ->configurable(false);
-  app.add_option("--scale", options.window.scale,
-                 "Window: starting size as a whole multiple of the picture, 1 to 16; a size larger "
-                 "than the desktop is reduced to the largest that fits")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
-  app.add_flag("--fullscreen", options.window.fullscreen, "Window: start in full screen");
-  app.add_flag("--square-pixels", options.window.squarePixels,
-               "Window: show square pixels (320x200) instead of the 4:3 shape of the monitors of "
-               "the time");
-  AddPlayerOptions(app, options.window, options.player);
+  AddPlayerOptions(app, options.player);
   std::error_code ignored;
   options.programFile = std::filesystem::read_symlink("/proc/self/exe", ignored);
   if (options.programFile.empty() && argc > 0) {
@@ -287,7 +271,7 @@ int Main(int argc, char** argv) {
   // The window's last full screen state stays in the settings file for the next game.
   std::filesystem::path settingsFile = SettingsFile(app);
   if (!settingsFile.empty()) {
-    options.window.fullscreenChanged = [settingsFile](bool fullscreen) {
+    options.player.window.fullscreenChanged = [settingsFile](bool fullscreen) {
       if (auto remembered = RememberFullscreen(settingsFile, fullscreen); !remembered) {
         platform::ReportProblem("wander", remembered.error());
       }

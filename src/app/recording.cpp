@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/host/key_names.hpp"
+#include "platform/keyboard/key_names.hpp"
 
 namespace wander::app {
 

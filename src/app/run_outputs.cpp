@@ -7,7 +7,7 @@
 
 #include "app/state_file.hpp"
 #include "platform/host/host_streams.hpp"
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "platform/window/window_options.hpp"
 
 namespace wander::app {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"
 

@@ -55,20 +55,26 @@ TEST_F(WindowModule, OnlyAGameWithAWindowLoadsTheWindowLibrary) {
 
 TEST_F(WindowModule, AMissingOrBrokenModuleIsOneLineAndAHostProblem) {
   // Given a copy of the program in a folder of its own, first without its module, then with a
-  // file by the module's name that is no library,
+  // file by the module's name that is no library, then with a module of another build,
   TempFolder folder;
   fs::path program = CopyProgramAlone(folder.Path(), WANDER_BINARY);
   const struct {
     const char* module;  // the bytes of wander-window.so beside the program; null: none
+    const char* copied;  // or the module file copied there
     const char* reason;
   } cases[] = {
-      {nullptr, "wander-window.so is missing"},
-      {"not a library", "wander-window.so"},
+      {nullptr, nullptr, "wander-window.so is missing"},
+      {"not a library", nullptr, "wander-window.so"},
+      {nullptr, OTHER_BUILD_MODULE, "comes from another build (build another build, the program's"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
+    fs::path module = program.parent_path() / "wander-window.so";
     if (c.module != nullptr) {
-      std::ofstream(program.parent_path() / "wander-window.so") << c.module;
+      std::ofstream(module) << c.module;
+    }
+    if (c.copied != nullptr) {
+      fs::copy_file(c.copied, module, fs::copy_options::overwrite_existing);
     }
     ProcessResult run =
         RunProgram({program.string(), "--drive-c", world.DriveC().string(), "--keys", "esc"});

@@ -1,5 +1,5 @@
 // Tests of the indexed PNG pictures: the screen as a picture, round trips and malformed files.
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/patterned_screen.hpp"
 
 #include <png.h>

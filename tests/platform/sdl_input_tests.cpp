@@ -12,8 +12,8 @@
 
 #include "platform/sdl/sdl_pad.hpp"
 #include "platform/sdl/sdl_platform.hpp"
-#include "platform/window/host_key_names.hpp"
-#include "platform/window/key_bindings.hpp"
+#include "platform/keyboard/host_key_names.hpp"
+#include "platform/keyboard/key_bindings.hpp"
 #include "support/game_run.hpp"
 #include "support/window_parts.hpp"
 
@@ -30,9 +30,8 @@ const KeyBinding* BindingOf(const std::vector<KeyBinding>& bindings, SDL_Scancod
 }
 
 TEST(SdlBindings, AddToTheDefaultsAndReplaceOrTakeBackABinding) {
-  std::string error;
-  auto bindings = BindingsWith({"W=up", "a = left", "keypad 8=down", "Escape=none"}, error);
-  ASSERT_TRUE(bindings) << error;
+  auto bindings = BindingsWith({"W=up", "a = left", "keypad 8=down", "Escape=none"});
+  ASSERT_TRUE(bindings) << bindings.error();
   struct Case {
     SDL_Scancode key;
     int charCode;  // -1: not bound, or taken back
@@ -60,9 +59,9 @@ TEST(SdlBindings, AddToTheDefaultsAndReplaceOrTakeBackABinding) {
 TEST(SdlBindings, RefuseEntriesThatNameNoKey) {
   for (const char* entry : {"W", "=up", "W=", "W=jump", "Frobnicate=up", "W=up=down"}) {
     SCOPED_TRACE(entry);
-    std::string error;
-    EXPECT_FALSE(BindingsWith({entry}, error).has_value());
-    EXPECT_NE(error.find(entry), std::string::npos) << error;
+    auto bindings = BindingsWith({entry});
+    ASSERT_FALSE(bindings);
+    EXPECT_NE(bindings.error().find(entry), std::string::npos) << bindings.error();
   }
   EXPECT_EQ(PadButtonNamed("Back"), std::optional<int>(SDL_CONTROLLER_BUTTON_BACK));
   EXPECT_EQ(PadButtonNamed("start"), std::optional<int>(SDL_CONTROLLER_BUTTON_START));

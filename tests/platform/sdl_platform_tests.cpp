@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/sdl_screenshot.hpp"
 #include "platform/sdl/sdl_video.hpp"
@@ -221,14 +221,13 @@ TEST(SdlScreenshot, NeverOverwritesAndNumbersTheNextOne) {
   VideoMemory first = PatternedScreen();
   VideoMemory second;
   second.frameBuffer.fill(9);
-  std::string error;
 
-  auto firstFile = sdl::WriteScreenshot(first, folder.Path(), "20240131-235959", error);
-  auto secondFile = sdl::WriteScreenshot(second, folder.Path(), "20240131-235959", error);
+  auto firstFile = sdl::WriteScreenshot(first, folder.Path(), "20240131-235959");
+  auto secondFile = sdl::WriteScreenshot(second, folder.Path(), "20240131-235959");
   folder.Write("wander-20240131-235959-3.png", "someone else's");
-  auto fourthFile = sdl::WriteScreenshot(second, folder.Path(), "20240131-235959", error);
+  auto fourthFile = sdl::WriteScreenshot(second, folder.Path(), "20240131-235959");
 
-  ASSERT_TRUE(firstFile && secondFile && fourthFile) << error;
+  ASSERT_TRUE(firstFile && secondFile && fourthFile);
   EXPECT_EQ(firstFile->filename(), "wander-20240131-235959.png");
   EXPECT_EQ(secondFile->filename(), "wander-20240131-235959-2.png");
   EXPECT_EQ(fourthFile->filename(), "wander-20240131-235959-4.png");
@@ -240,11 +239,9 @@ TEST(SdlScreenshot, NeverOverwritesAndNumbersTheNextOne) {
 
 TEST(SdlScreenshot, ReportsAFolderThatCannotBeWritten) {
   TempFolder folder;
-  std::string error;
-  auto file =
-      sdl::WriteScreenshot(VideoMemory{}, folder.Path() / "missing", "20240101-000000", error);
-  EXPECT_FALSE(file.has_value());
-  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  auto file = sdl::WriteScreenshot(VideoMemory{}, folder.Path() / "missing", "20240101-000000");
+  ASSERT_FALSE(file);
+  EXPECT_NE(file.error().find("missing"), std::string::npos) << file.error();
 }
 
 TEST(SdlScreenshot, StampIsDateAndTime) {

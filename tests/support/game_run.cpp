@@ -5,7 +5,7 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_drive.hpp"
-#include "platform/host/key_names.hpp"
+#include "platform/keyboard/key_names.hpp"
 #include "session/game_instance.hpp"
 #include "support/grh_bytes.hpp"
 #include "support/program_run.hpp"

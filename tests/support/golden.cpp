@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace wander::testing {
 
@@ -26,7 +26,11 @@ bool MatchesGolden(const platform::VideoMemory& video, const std::string& name,
   if (expected->pixels == actual.pixels && expected->paletteRgb == actual.paletteRgb) {
     return true;
   }
-  std::filesystem::path written = folder / (name + "-actual.png");
+  // The frame seen goes into the build folder: the source tree holds only what is committed.
+  std::filesystem::path actualFolder = std::filesystem::path(WANDER_BUILD_DIR) / "golden";
+  std::error_code ignored;
+  std::filesystem::create_directories(actualFolder, ignored);
+  std::filesystem::path written = actualFolder / (name + "-actual.png");
   static_cast<void>(platform::WriteIndexedPng(actual, written));
   message = "the frame differs from " + reference.string() + "; see " + written.string();
   return false;

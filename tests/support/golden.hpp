@@ -8,7 +8,8 @@
 namespace wander::testing {
 
 // Compares the screen (pixels and palette) with tests/golden/<name>.png. When the reference is
-// missing it is written and the test fails; on a mismatch <name>-actual.png is written beside it.
+// missing it is written and the test fails; on a mismatch <name>-actual.png is written into the
+// build folder's golden/.
 // Returns true when they match.
 bool MatchesGolden(const platform::VideoMemory& video, const std::string& name,
                    std::string& message);

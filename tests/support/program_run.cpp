@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/process.hpp"
 
 namespace wander::testing {

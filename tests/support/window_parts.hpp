@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/memory/memory_parts.hpp"
 #include "platform/window/window_options.hpp"

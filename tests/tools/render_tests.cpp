@@ -8,7 +8,7 @@
 #include "pictures/world_graph.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_drive.hpp"
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "runtime/shell.hpp"
 #include "session/game_instance.hpp"
 #include "support/game_run.hpp"

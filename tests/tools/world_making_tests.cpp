@@ -9,7 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"
 #include "support/temp_folder.hpp"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"
 #include "support/temp_folder.hpp"

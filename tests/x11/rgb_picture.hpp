@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace wander::testing {
 

@@ -13,7 +13,7 @@
 
 #include "graphics/screen.hpp"
 #include "graphics/text_console.hpp"
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "runtime/machine.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/default_drive.hpp"
+#include "app/common/default_drive.hpp"
 #include "platform/host/host_streams.hpp"
 
 namespace wander::tools {

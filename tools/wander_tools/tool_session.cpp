@@ -3,6 +3,7 @@
 
 #include "game/lighting.hpp"
 #include "graphics/palette_file.hpp"
+#include "platform/host/game_folder_drive.hpp"
 #include "runtime/shell.hpp"
 #include "runtime/termination.hpp"
 #include "world/tile_catalogue.hpp"

@@ -67,4 +67,12 @@ std::string GameFolderDrive::HostPathOf(const DosComponents& path) const {
   return BelowGameFolder(path, true) ? game_.HostPathOf(InsideGameFolder(path)) : std::string();
 }
 
+std::unique_ptr<DriveFiles> MakeHostDrive(const std::filesystem::path& driveRoot,
+                                          const std::filesystem::path& gameFolder) {
+  if (gameFolder.empty()) {
+    return std::make_unique<HostDriveFiles>(driveRoot);
+  }
+  return std::make_unique<GameFolderDrive>(gameFolder);
+}
+
 }  // namespace wander::platform

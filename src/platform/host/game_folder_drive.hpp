@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/host/host_drive.hpp"
 
@@ -24,5 +25,10 @@ class GameFolderDrive final : public DriveFiles {
  private:
   HostDriveFiles game_;
 };
+
+// Drive C on the host: the folder driveRoot, or, if gameFolder is set, a drive that holds only
+// GD\WANDER, which is gameFolder.
+std::unique_ptr<DriveFiles> MakeHostDrive(const std::filesystem::path& driveRoot,
+                                          const std::filesystem::path& gameFolder);
 
 }  // namespace wander::platform

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_drive.hpp"
 
 namespace wander::platform {
@@ -83,14 +82,6 @@ TimeOfDay HostClock::Now() {
   localtime_r(&now.tv_sec, &local);
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
                    static_cast<int>(now.tv_nsec / 10'000'000)};
-}
-
-std::unique_ptr<DriveFiles> MakeHostDrive(const std::filesystem::path& driveRoot,
-                                          const std::filesystem::path& gameFolder) {
-  if (gameFolder.empty()) {
-    return std::make_unique<HostDriveFiles>(driveRoot);
-  }
-  return std::make_unique<GameFolderDrive>(gameFolder);
 }
 
 }  // namespace wander::platform

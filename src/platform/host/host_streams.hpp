@@ -1,11 +1,9 @@
 // The host's standard streams and clock as parts of a backend.
 #pragma once
 
-#include <filesystem>
-#include <memory>
 #include <optional>
+#include <string_view>
 
-#include "platform/drive_files.hpp"
 #include "platform/parts.hpp"
 
 namespace wander::platform {
@@ -42,10 +40,5 @@ void ReportProblem(std::string_view program, std::string_view message);
 // Whether a file descriptor counts as the console: anything but a regular file or a pipe (a
 // terminal, /dev/null, a socket, or a descriptor that is not open).
 bool DescriptorIsConsole(int descriptor);
-
-// Drive C on the host: the folder driveRoot, or, if gameFolder is set, a drive that holds only
-// GD\WANDER, which is gameFolder.
-std::unique_ptr<DriveFiles> MakeHostDrive(const std::filesystem::path& driveRoot,
-                                          const std::filesystem::path& gameFolder);
 
 }  // namespace wander::platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host/pc_keyboard.hpp"
+#include "platform/keyboard/pc_keyboard.hpp"
 #include "platform/platform.hpp"
 
 namespace wander::platform::sdl {

@@ -234,13 +234,11 @@ void SdlPlatform::State::TakeScreenshot() {
   if (memory == nullptr) {
     return;
   }
-  std::string error;
   std::error_code status;
   std::filesystem::create_directories(options.screenshotFolder, status);
-  auto file =
-      sdl::WriteScreenshot(*memory, options.screenshotFolder, sdl::ScreenshotStamp(), error);
+  auto file = sdl::WriteScreenshot(*memory, options.screenshotFolder, sdl::ScreenshotStamp());
   if (!file) {
-    std::fprintf(stderr, "wander: no screenshot: %s\n", error.c_str());
+    std::fprintf(stderr, "wander: no screenshot: %s\n", file.error().c_str());
     return;
   }
   std::fprintf(stderr, "wander: screenshot %s\n", file->c_str());
@@ -255,9 +253,9 @@ void SdlPlatform::State::TakeScreenshot() {
     std::fprintf(stderr, "wander: no picture as shown: the window cannot be read back\n");
     return;
   }
-  auto shownFile = sdl::WriteShownScreenshot(width, height, rgb, *file, error);
+  auto shownFile = sdl::WriteShownScreenshot(width, height, rgb, *file);
   if (!shownFile) {
-    std::fprintf(stderr, "wander: no picture as shown: %s\n", error.c_str());
+    std::fprintf(stderr, "wander: no picture as shown: %s\n", shownFile.error().c_str());
     return;
   }
   std::fprintf(stderr, "wander: screenshot %s\n", shownFile->c_str());

@@ -4,8 +4,8 @@
 #include <time.h>
 
 #include "platform/host/host_file_io.hpp"
-#include "platform/host/png_image.hpp"
-#include "platform/host/rgb_png.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/png/rgb_png.hpp"
 
 namespace wander::platform::sdl {
 
@@ -25,13 +25,12 @@ std::string ScreenshotStamp() {
   return stamp;
 }
 
-std::optional<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
-                                                     const std::filesystem::path& folder,
-                                                     const std::string& stamp, std::string& error) {
+Result<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
+                                              const std::filesystem::path& folder,
+                                              const std::string& stamp) {
   Result<std::string> bytes = EncodeIndexedPng(ScreenImage(memory));
   if (!bytes) {
-    error = bytes.error();
-    return std::nullopt;
+    return Problem{bytes.error()};
   }
   // A name is claimed only if no file has it, so that two screenshots never share one even when
   // another program writes into the folder, and the picture appears whole under it.
@@ -44,27 +43,24 @@ std::optional<std::filesystem::path> WriteScreenshot(const VideoMemory& memory,
   };
   Result<std::string> name = WriteFreshFile(folder, nameOf, MaxNumber, *bytes);
   if (!name) {
-    error = name.error();
-    return std::nullopt;
+    return Problem{name.error()};
   }
   return folder / *name;
 }
 
-std::optional<std::filesystem::path> WriteShownScreenshot(int width, int height,
-                                                          const std::vector<std::uint8_t>& rgb,
-                                                          const std::filesystem::path& screenFile,
-                                                          std::string& error) {
-  std::optional<std::string> bytes = EncodeRgbPng(width, height, rgb, error);
+Result<std::filesystem::path> WriteShownScreenshot(int width, int height,
+                                                   const std::vector<std::uint8_t>& rgb,
+                                                   const std::filesystem::path& screenFile) {
+  Result<std::string> bytes = EncodeRgbPng(width, height, rgb);
   if (!bytes) {
-    return std::nullopt;
+    return Problem{bytes.error()};
   }
   std::filesystem::path folder = screenFile.parent_path();
   std::string shownName = screenFile.stem().string() + "-shown.png";
   auto nameOf = [&](int) { return shownName; };
   Result<std::string> name = WriteFreshFile(folder, nameOf, 1, *bytes);
   if (!name) {
-    error = name.error();
-    return std::nullopt;
+    return Problem{name.error()};
   }
   return folder / *name;
 }

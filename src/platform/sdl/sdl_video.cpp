@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "platform/sdl/sdl_x11.hpp"
 
 namespace wander::platform::sdl {

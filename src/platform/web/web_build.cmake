@@ -35,7 +35,8 @@ target_compile_options(wander_host PRIVATE -include ${web_source}/host_shims/web
 
 # The page's program: wander.js and wander.wasm. It waits for keys by suspending on a promise
 # (ASYNCIFY), so the browser spends nothing while the game waits.
-add_executable(wander_page ${web_source}/web_main.cpp)
+set(web_app_source ${PROJECT_SOURCE_DIR}/src/app/web)
+add_executable(wander_page ${web_app_source}/web_main.cpp)
 target_link_libraries(wander_page PRIVATE wander_session wander_web wander_warnings)
 set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
@@ -44,8 +45,8 @@ target_link_options(wander_page PRIVATE
   "-sEXPORTED_FUNCTIONS=['_main','_WanderScreenshotPng','_malloc','_free']")
 
 # The native program's options and headless backend under node, on the host's files.
-add_executable(wander_node ${PROJECT_SOURCE_DIR}/src/app/main.cpp ${web_source}/no_window.cpp)
-target_link_libraries(wander_node PRIVATE wander_app wander_warnings)
+add_executable(wander_node ${PROJECT_SOURCE_DIR}/src/app/main.cpp ${web_app_source}/no_window.cpp)
+target_link_libraries(wander_node PRIVATE wander_app wander_web wander_warnings)
 set_target_properties(wander_node PROPERTIES OUTPUT_NAME wander-node SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(wander_node PRIVATE

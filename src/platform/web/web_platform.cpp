@@ -3,8 +3,8 @@
 
 #include <emscripten.h>
 
-#include "platform/host/pc_keyboard.hpp"
-#include "platform/host/png_image.hpp"
+#include "platform/keyboard/pc_keyboard.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace wander::platform::web {
 

@@ -12,14 +12,11 @@
 
 namespace wander::platform {
 
-// Changed whenever the table, WindowParts, WindowOptions or ScreenViewer change, so that a
-// program never calls a module built from other sources. The first two fields of the table keep
-// their place in every version, so that any module's can be compared.
-constexpr int WindowModuleInterface = 2;
-
 struct WindowModule {
-  int interfaceVersion = 0;  // WindowModuleInterface of the module's sources
-  const char* version = "";  // the version of the build the module comes from
+  // The build identity of the module (WindowModuleBuild, window_build.hpp), made from the
+  // sources that shape this table, so that a program never calls a module of another build.
+  // It is the first field in every build, so that any module's can be compared.
+  const char* build = "";
   // The window backend on the parts with the options; nothing needs a display until the game
   // enters the graphics mode.
   std::unique_ptr<Platform> (*makePlatform)(WindowParts parts, WindowOptions options) = nullptr;

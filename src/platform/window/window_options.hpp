@@ -7,7 +7,7 @@
 
 #include "platform/parts.hpp"
 #include "platform/platform.hpp"
-#include "platform/window/key_bindings.hpp"
+#include "platform/keyboard/key_bindings.hpp"
 
 namespace wander::platform {
 

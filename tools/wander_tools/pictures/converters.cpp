@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 #include "graphics/graphic_file.hpp"
 #include "graphics/graphic_format.hpp"
 #include "platform/headless/headless_platform.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 #include "cli.hpp"
 #include "pictures/converters.hpp"
 #include "pictures/render.hpp"

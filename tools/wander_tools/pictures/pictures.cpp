@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 #include "graphics/console_font.hpp"
-#include "platform/host/rgb_png.hpp"
+#include "platform/png/rgb_png.hpp"
 
 namespace wander::tools {
 
@@ -38,11 +38,10 @@ void RgbImage::Set(int x, int y, Rgb colour) {
 }
 
 platform::Result<void> WriteRgbPng(const RgbImage& image, const std::filesystem::path& file) {
-  std::string error;
-  std::optional<std::string> bytes =
-      platform::EncodeRgbPng(image.width, image.height, image.rgb, error);
+  platform::Result<std::string> bytes =
+      platform::EncodeRgbPng(image.width, image.height, image.rgb);
   if (!bytes) {
-    return platform::Problem{"cannot write " + file.string() + ": " + error};
+    return platform::Problem{"cannot write " + file.string() + ": " + bytes.error()};
   }
   return app::WriteFileWhole(file, *bytes);
 }

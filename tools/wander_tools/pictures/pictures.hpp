@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "platform/result.hpp"
 
 namespace wander::tools {

@@ -9,7 +9,7 @@
 
 #include "folder_watch.hpp"
 #include "platform/host/host_streams.hpp"
-#include "platform/window/loader/window_module_loader.hpp"
+#include "platform/window/window_module_loader.hpp"
 #include "preview_frame.hpp"
 #include "sources/world_build.hpp"
 #include "world/game.hpp"

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <set>
 
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 #include "graphics/graphic_format.hpp"
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "scanned_portals.hpp"
 #include "tile_list.hpp"
 #include "world/portal_table.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 #include "source_text.hpp"
 
 namespace wander::tools {

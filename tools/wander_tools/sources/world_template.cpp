@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 
 namespace wander::tools {
 

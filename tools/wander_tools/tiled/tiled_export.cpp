@@ -2,7 +2,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 #include "game_folder.hpp"
 #include "pictures/converters.hpp"
 #include "tiled_project.hpp"

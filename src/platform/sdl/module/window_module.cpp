@@ -6,6 +6,7 @@
 
 #include "platform/sdl/module/sdl_viewer.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/window/window_build.hpp"
 
 namespace wander::platform {
 
@@ -17,8 +18,7 @@ std::unique_ptr<Platform> MakeSdlPlatform(WindowParts parts, WindowOptions optio
 
 static_assert(std::string_view(WindowModuleEntryName) == "WanderWindowModule");
 
-constexpr WindowModule Table{WindowModuleInterface, WANDER_VERSION, MakeSdlPlatform,
-                             sdl::OpenSdlViewer};
+constexpr WindowModule Table{WindowModuleBuild, MakeSdlPlatform, sdl::OpenSdlViewer};
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Where drive C is when no --drive-c is given: the bundled world, or a per-user copy of it.
-#include "app/default_drive.hpp"
+#include "app/common/default_drive.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

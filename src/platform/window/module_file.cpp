@@ -1,5 +1,5 @@
 // Modules beside the program or where it is installed, and their one exported function.
-#include "platform/module/module_file.hpp"
+#include "platform/window/module_file.hpp"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 // The screen as an indexed picture, and PNG files written whole, whatever makes their bytes.
 #include "platform/host/host_file_io.hpp"
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace wander::platform {
 

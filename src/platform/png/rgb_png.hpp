@@ -3,15 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/result.hpp"
 
 namespace wander::platform {
 
 // The bytes of an RGB PNG of width x height pixels of 8-bit red, green and blue (rows top
-// first, no padding); nullopt with error set when rgb does not hold such a picture.
-std::optional<std::string> EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
-                                        std::string& error);
+// first, no padding), or the problem when rgb does not hold such a picture.
+Result<std::string> EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb);
 
 }  // namespace wander::platform

@@ -6,15 +6,10 @@
 
 namespace wander::app {
 
-// The window's settings mean nothing here; they are taken as they are.
-platform::Result<void> CheckWindowSettings(const WindowSettings&) {
-  return {};
-}
-
 // A headless backend on the program's parts that offers no graphics mode, so that the run ends
 // with its report after the message.
 platform::Result<std::unique_ptr<platform::Platform>> MakeWindowPlatform(
-    platform::WindowParts parts, const WindowSettings&) {
+    platform::WindowParts parts, const platform::WindowOptions&) {
   return std::unique_ptr<platform::Platform>(std::make_unique<platform::HeadlessPlatform>(
       parts.drive, parts.output,
       platform::HeadlessOptions{

@@ -1,5 +1,5 @@
 // Files written whole, by the host's writer: a scratch file in the same folder, then renamed.
-#include "app/whole_file.hpp"
+#include "app/common/whole_file.hpp"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The host's key names and the game controllers' button names, as the window library gives them.
-#include "platform/window/host_key_names.hpp"
+#include "platform/keyboard/host_key_names.hpp"
 
 #include <cctype>
 #include <cstring>

@@ -1,11 +1,11 @@
 // Bindings from host keys to the game's keys, by the names of the host's keys.
-#include "platform/window/key_bindings.hpp"
+#include "platform/keyboard/key_bindings.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "platform/host/pc_keyboard.hpp"
-#include "platform/window/host_key_names.hpp"
+#include "platform/keyboard/pc_keyboard.hpp"
+#include "platform/keyboard/host_key_names.hpp"
 
 namespace wander::platform {
 
@@ -56,8 +56,7 @@ std::optional<Keystroke> GameKeyNamed(const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<std::vector<KeyBinding>> BindingsWith(const std::vector<std::string>& entries,
-                                                    std::string& error) {
+Result<std::vector<KeyBinding>> BindingsWith(const std::vector<std::string>& entries) {
   std::vector<KeyBinding> bindings;
   for (const DefaultBinding& binding : Defaults) {
     bindings.push_back({binding.usbKey, *GameKeyNamed(binding.gameKey), false});
@@ -65,16 +64,14 @@ std::optional<std::vector<KeyBinding>> BindingsWith(const std::vector<std::strin
   for (const std::string& entry : entries) {
     std::size_t equals = entry.rfind('=');
     if (equals == std::string::npos) {
-      error = "the binding \"" + entry + "\" is no HOSTKEY=GAMEKEY, such as W=up";
-      return std::nullopt;
+      return Problem{"the binding \"" + entry + "\" is no HOSTKEY=GAMEKEY, such as W=up"};
     }
     std::string hostName = entry.substr(0, equals);
     std::string gameName = TrimmedName(entry.substr(equals + 1));
     auto usbKey = HostKeyNamed(hostName);
     if (!usbKey) {
-      error = "the binding \"" + entry + "\" names no host key \"" + TrimmedName(hostName) +
-              "\" (names such as W, Keypad 8, Right, Space, F5)";
-      return std::nullopt;
+      return Problem{"the binding \"" + entry + "\" names no host key \"" + TrimmedName(hostName) +
+              "\" (names such as W, Keypad 8, Right, Space, F5)"};
     }
     if (Lower(gameName) == "none") {
       Bind(bindings, {*usbKey, {}, true});
@@ -82,9 +79,8 @@ std::optional<std::vector<KeyBinding>> BindingsWith(const std::vector<std::strin
     }
     auto keystroke = GameKeyNamed(gameName);
     if (!keystroke) {
-      error = "the binding \"" + entry + "\" names no game key \"" + gameName +
-              "\" (up, down, left, right, esc or none)";
-      return std::nullopt;
+      return Problem{"the binding \"" + entry + "\" names no game key \"" + gameName +
+              "\" (up, down, left, right, esc or none)"};
     }
     Bind(bindings, {*usbKey, *keystroke, false});
   }

@@ -1,5 +1,5 @@
 // The keystrokes of a PC keyboard with a US layout, by physical key and shift state.
-#include "platform/host/pc_keyboard.hpp"
+#include "platform/keyboard/pc_keyboard.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Indexed PNG pictures in stored deflate blocks: the PNG bytes of the web build.
-#include "platform/web/png_encoder.hpp"
+#include "platform/png/png_encoder_web.hpp"
 
 #include <array>
 #include <cstdint>
@@ -121,10 +121,6 @@ Result<std::string> EncodeIndexedPng(const IndexedImage& image) {
 
 Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file) {
   return Problem{"cannot read " + file.string() + ": this build reads no PNG pictures"};
-}
-
-Result<void> PngCodecReady() {
-  return {};
 }
 
 }  // namespace wander::platform

@@ -1,6 +1,6 @@
 // PNG pictures through libpng: indexed ones made and read, true-colour ones made.
-#include "platform/host/png_image.hpp"
-#include "platform/host/rgb_png.hpp"
+#include "platform/png/png_image.hpp"
+#include "platform/png/rgb_png.hpp"
 
 #include <png.h>
 
@@ -153,24 +153,19 @@ Result<std::string> EncodeIndexedPng(const IndexedImage& image) {
   return bytes;
 }
 
-std::optional<std::string> EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
-                                        std::string& error) {
+Result<std::string> EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb) {
   if (width < 1 || height < 1 ||
       rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
-    error = "no picture to write";
-    return std::nullopt;
+    return Problem{"no picture to write"};
   }
   const PngRows picture{width, height, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(),
                         static_cast<std::size_t>(width) * 3};
   std::string bytes;
+  std::string error;
   if (!WritePng(&bytes, picture, error)) {
-    return std::nullopt;
+    return Problem{error};
   }
   return bytes;
-}
-
-Result<void> PngCodecReady() {
-  return {};
 }
 
 Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file) {

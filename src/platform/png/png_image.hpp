@@ -1,8 +1,6 @@
 // Indexed PNG pictures of the screen: written for screenshots, read back by tests and tools.
-// The PNG functions have one implementation per kind of program: libpng linked in
-// (platform/png: the tools, the tests, the window module), libpng in a module loaded on first
-// use (platform/png/loader: the game, whose runs mostly write no picture), or an encoder of its
-// own (platform/web: the web build).
+// The PNG functions have two implementations: on libpng (png_libpng.cpp), and an encoder of our
+// own for the web build, which has no compression library (png_encoder_web.cpp).
 #pragma once
 
 #include <cstdint>
@@ -43,9 +41,5 @@ Result<void> WriteIndexedPng(const IndexedImage& image, const std::filesystem::p
 
 // Reads an indexed 8-bit PNG, or gives the problem when the file is not one.
 Result<IndexedImage> ReadIndexedPng(const std::filesystem::path& file);
-
-// Whether the functions above can work in this program: the problem is why not (the module
-// that holds them is missing, say), for a program to say before a run that would need them.
-Result<void> PngCodecReady();
 
 }  // namespace wander::platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/result.hpp"
 
 namespace wander::platform {
 
@@ -24,9 +25,8 @@ std::optional<Keystroke> GameKeyNamed(const std::string& name);
 // The bindings in force: the arrow keys, the number pad's 8, 2, 4 and 6 and Esc to the game's
 // arrows and Esc, then the entries, each "HOSTKEY=GAMEKEY" (a host key name of HostKeyNamed,
 // such as "W", "Keypad 8", "Right", in any letter case; a game key name, or "none" to take a
-// binding back). A later binding of the same host key replaces an earlier one. Nullopt with
-// error set for an entry that names no key.
-std::optional<std::vector<KeyBinding>> BindingsWith(const std::vector<std::string>& entries,
-                                                    std::string& error);
+// binding back). A later binding of the same host key replaces an earlier one. The problem
+// names the first entry that names no key.
+Result<std::vector<KeyBinding>> BindingsWith(const std::vector<std::string>& entries);
 
 }  // namespace wander::platform

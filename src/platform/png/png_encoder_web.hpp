@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/host/png_image.hpp"
+#include "platform/png/png_image.hpp"
 
 namespace wander::platform::web {
 

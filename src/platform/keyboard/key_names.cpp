@@ -1,5 +1,5 @@
 // Key scripts: keystrokes written by name.
-#include "platform/host/key_names.hpp"
+#include "platform/keyboard/key_names.hpp"
 
 #include <charconv>
 
