@@ -6,7 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "check.hpp"
+#include "check/check.hpp"
 #include "support/game_run.hpp"
 #include "support/grh_bytes.hpp"
 #include "support/process.hpp"

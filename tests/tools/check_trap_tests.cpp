@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "check.hpp"
+#include "check/check.hpp"
+#include "sources/tile_list.hpp"
 #include "support/game_run.hpp"
 #include "support/grh_bytes.hpp"
 #include "support/process.hpp"
-#include "tile_list.hpp"
 
 namespace wander::tools {
 namespace {
@@ -51,8 +51,9 @@ TEST_F(BundledCopy, ATouchedTileIsNamedWithTheMapsItChangesAndRestampMendsIt) {
   // Given rock.grh saved anew: the newest file, so numbered last.
   Touch("rock.grh");
   CheckResult result = CheckWorld(Drive());
-  auto rock = About(result, "tiles", "tile ROCK.GRH was number 27 in the world's last tile.lst "
-                                     "and is now number 55");
+  auto rock = About(result, "tiles",
+                    "tile ROCK.GRH was number 27 in the world's last tile.lst "
+                    "and is now number 55");
   ASSERT_EQ(rock.size(), 1u) << FormatText(result);
   EXPECT_EQ(rock[0].severity, Severity::Error);
   EXPECT_NE(rock[0].message.find("maps/grass.map (3 cells)"), std::string::npos);
@@ -78,8 +79,7 @@ TEST_F(BundledCopy, AWorldCopiedWithoutDatesIsToldAndRestampMendsIt) {
     }
   }
   CheckResult result = CheckWorld(Drive());
-  EXPECT_FALSE(About(result, "tiles", "tile numbers moved since the world's last tile.lst")
-                   .empty())
+  EXPECT_FALSE(About(result, "tiles", "tile numbers moved since the world's last tile.lst").empty())
       << FormatText(result);
   EXPECT_TRUE(result.HasErrors());
 
@@ -104,8 +104,8 @@ TEST_F(BundledCopy, LfLineEndsInEachTextFileAreOneErrorAtTheirCause) {
     const char* file;
     bool mixed;  // only the first line end made an LF
   };
-  const Case cases[] = {{"boundary.lst", false}, {"colors.pal", false}, {"portal.dat", false},
-                        {"maps/grass.map", false}, {"portal.dat", true}, {"colors.pal", true}};
+  const Case cases[] = {{"boundary.lst", false},   {"colors.pal", false}, {"portal.dat", false},
+                        {"maps/grass.map", false}, {"portal.dat", true},  {"colors.pal", true}};
   for (const Case& c : cases) {
     SetUp();
     fs::path file = Drive() / "gd/wander" / c.file;

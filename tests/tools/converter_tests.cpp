@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "converters.hpp"
+#include "pictures/converters.hpp"
 #include "support/game_run.hpp"
 #include "support/grh_bytes.hpp"
 #include "support/process.hpp"
@@ -50,10 +50,11 @@ TEST(Grh, FromPngTakesAFolderOfPicturesAtOnce) {
   testing::TempFolder out;
   out.MakeFolder("pngs");
   for (const char* name : {"rock", "tree"}) {
-    testing::ProcessResult there = testing::RunProgram(
-        {WANDER_TOOLS_BINARY, "grh", "to-png", (BundledGame() / "tiles" / (std::string(name) + ".grh")).string(),
-         "--drive-c", testing::BundledDriveC().string(), "-o",
-         (out.Path() / "pngs" / (std::string(name) + ".png")).string()});
+    testing::ProcessResult there =
+        testing::RunProgram({WANDER_TOOLS_BINARY, "grh", "to-png",
+                             (BundledGame() / "tiles" / (std::string(name) + ".grh")).string(),
+                             "--drive-c", testing::BundledDriveC().string(), "-o",
+                             (out.Path() / "pngs" / (std::string(name) + ".png")).string()});
     ASSERT_EQ(there.exitStatus, 0) << there.errors;
   }
   testing::ProcessResult back = testing::RunProgram(

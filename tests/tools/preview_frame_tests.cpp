@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pictures/render.hpp"
 #include "preview/preview_frame.hpp"
-#include "render.hpp"
 #include "support/game_run.hpp"
 #include "support/temp_folder.hpp"
 

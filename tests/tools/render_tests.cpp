@@ -5,6 +5,7 @@
 
 #include "game/lighting.hpp"
 #include "graphics/palette_file.hpp"
+#include "pictures/world_graph.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/host_drive.hpp"
 #include "platform/png/png_image.hpp"
@@ -15,7 +16,6 @@
 #include "support/temp_folder.hpp"
 #include "world/map_file.hpp"
 #include "world/tile_catalogue.hpp"
-#include "world_graph.hpp"
 
 namespace wander::tools {
 namespace {

@@ -1,7 +1,7 @@
 // The Tiled round trip through the real Tiled, run headless: the bundled world exported, each
 // map and the tileset converted by Tiled between its formats, imported into world sources,
-// built and compared byte for byte; and a map edited as Tiled writes it. Skipped where Tiled is missing, except under
-// CI=true, where that fails.
+// built and compared byte for byte; and a map edited as Tiled writes it. Skipped where Tiled is
+// missing, except under CI=true, where that fails.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "pictures.hpp"
-#include "render.hpp"
 #include "file_bytes.hpp"
+#include "pictures/pictures.hpp"
+#include "pictures/render.hpp"
 #include "support/game_run.hpp"
 #include "support/process.hpp"
 #include "support/temp_folder.hpp"
@@ -155,8 +155,7 @@ TEST_F(RealTiled, JsonMapsAndTilesetAndBackToXmlGiveTheSameGameFiles) {
   // whose files were all saved as JSON.
   testing::TempFolder json;
   ConvertMaps(project_.Path(), json.Path(), "json", ".tmj", false);
-  Convert("--export-tileset", "json", project_.Path() / TilesetFileName,
-          json.Path() / "tiles.tsj");
+  Convert("--export-tileset", "json", project_.Path() / TilesetFileName, json.Path() / "tiles.tsj");
   for (const auto& entry : fs::directory_iterator(json.Path() / "maps")) {
     std::string text = ReadFile(entry.path());
     nlohmann::json map = nlohmann::json::parse(text);
@@ -255,8 +254,7 @@ TEST_F(RealTiled, TiledsOwnRasterizerDrawsEachMapAsTheGameDoesButForTheHoursColo
     SCOPED_TRACE(name);
     fs::path png = home_.Path() / (name + ".png");
     testing::ProcessResult result = testing::RunProgram(
-        {rasterizer.string(), "--hide-layer", PortalLayerName, entry.path().string(),
-         png.string()},
+        {rasterizer.string(), "--hide-layer", PortalLayerName, entry.path().string(), png.string()},
         std::string(), 60);
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
     auto drawn = ReadRgbPng(png);

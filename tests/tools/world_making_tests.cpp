@@ -3,11 +3,11 @@
 // listing that left tile.lst, and new then build, played through its portal.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <png.h>
 
 #include "platform/png/png_image.hpp"
 #include "support/game_run.hpp"
@@ -185,8 +185,9 @@ TEST(WorldMaking, AHandMadeWorldRoundTripsWithItsOddFilesKeptVerbatim) {
   fixture.AddTile("wall", 4, "1");
   fixture.WriteMap("grass", 1, {{{0, 0}, "2"}});
   fixture.WriteMap("cave", 1, {{{5, 5}, " 1, a remark"}});
-  fixture.WritePortals("The portals\n//grass\n-1\n5\ncave\nNOSTAY\n\\\\\n//cave\n12\n5\ngrass\n"
-                       "NOSTAY\n\\\\\n");
+  fixture.WritePortals(
+      "The portals\n//grass\n-1\n5\ncave\nNOSTAY\n\\\\\n//cave\n12\n5\ngrass\n"
+      "NOSTAY\n\\\\\n");
   TempFolder folder;
   fs::path built = RoundTrip(folder, fixture.GameFolder(), {"--order", "listing"});
   auto expected = Files(fixture.GameFolder());
@@ -205,8 +206,8 @@ TEST(WorldMaking, ImportStopsWhenTheListingLeftTileLstAndOrderChooses) {
   fs::copy_file(testing::BundledDriveC() / "gd/wander/tile.lst", game / "tile.lst");
   fs::last_write_time(game / "tiles" / "rock.grh", fs::file_time_type::clock::now());
 
-  testing::ProcessResult stopped = Tools(
-      {"import", "--game-dir", game.string(), "-o", (drive.Path() / "stopped").string()});
+  testing::ProcessResult stopped =
+      Tools({"import", "--game-dir", game.string(), "-o", (drive.Path() / "stopped").string()});
   EXPECT_EQ(stopped.exitStatus, 1);
   EXPECT_NE(stopped.errors.find("no longer matches the world's last tile.lst (from number 27 "
                                 "on, ROCK.GRH the first)"),
@@ -248,6 +249,23 @@ TEST(WorldMaking, NewThenBuildPlaysHeadlessThroughItsPortal) {
   EXPECT_EQ(end["heroRow"], 8);
   EXPECT_EQ(Tools({"check", "--drive-c", (folder.Path() / "drive").string()}).output,
             "2 maps, 4 tiles, 10 portals: no problems\n");
+}
+
+TEST(WorldMaking, ABuildThatCannotWriteTheGameFolderSaysWhereAndFails) {
+  // Given a drive C that is a file, so that its gd/wander cannot be made.
+  TempFolder folder;
+  fs::path src = folder.Path() / "myworld";
+  ASSERT_EQ(Tools({"new", src.string()}).exitStatus, 0);
+  fs::path drive = folder.Path() / "drive";
+  std::ofstream(drive) << "not a folder";
+
+  testing::ProcessResult build = Tools({"build", src.string(), "-o", drive.string()});
+
+  EXPECT_EQ(build.exitStatus, 1);
+  EXPECT_NE(build.errors.find("wander-tools: error: "), std::string::npos) << build.errors;
+  EXPECT_NE(build.errors.find((drive / "gd" / "wander").string()), std::string::npos)
+      << build.errors;
+  EXPECT_EQ(build.output, "");
 }
 
 }  // namespace

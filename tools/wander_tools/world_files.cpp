@@ -26,8 +26,7 @@ platform::DosComponents GamePath(const runtime::Text& name) {
 
 std::optional<std::string> ReadWorldFile(runtime::Machine& machine, const runtime::Text& name,
                                          std::size_t limit) {
-  platform::OpenOutcome opened =
-      machine.drive.Files().OpenForReading(GamePath(name));
+  platform::OpenOutcome opened = machine.drive.Files().OpenForReading(GamePath(name));
   if (!opened.source) {
     return std::nullopt;
   }

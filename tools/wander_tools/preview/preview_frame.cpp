@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "check.hpp"
+#include "check/check.hpp"
 #include "graphics/console_font.hpp"
 #include "scanned_portals.hpp"
 #include "tool_session.hpp"
@@ -49,8 +49,7 @@ void DrawText(platform::VideoMemory& screen, int x, int y, std::string_view text
     for (int row = 0; row < graphics::GlyphSize; ++row) {
       for (int col = 0; col < graphics::GlyphSize; ++col) {
         if ((glyph[static_cast<std::size_t>(row)] & (0x80 >> col)) != 0) {
-          SetPixel(screen, x + static_cast<int>(k) * graphics::GlyphSize + col, y + row,
-                   attribute);
+          SetPixel(screen, x + static_cast<int>(k) * graphics::GlyphSize + col, y + row, attribute);
         }
       }
     }
@@ -134,8 +133,9 @@ void DrawOverlay(platform::VideoMemory& screen, const world::GameState& state) {
       FillBox(screen, x, y, width, height, yellow);
     }
     // A run of portals to the same map along a row or column gets one label.
-    bool continues = previous != nullptr && previous->destination == portal.destination &&
-                     std::abs(previous->row - portal.row) + std::abs(previous->col - portal.col) == 1;
+    bool continues =
+        previous != nullptr && previous->destination == portal.destination &&
+        std::abs(previous->row - portal.row) + std::abs(previous->col - portal.col) == 1;
     previous = &portal;
     if (continues) {
       continue;
@@ -198,7 +198,6 @@ PreviewFrame FailureFrame(const std::string& heading, std::vector<std::string> l
   DrawText(frame.screen, 0, platform::ScreenHeight - 10, "Shown again when a file changes.", 7);
   return frame;
 }
-
 
 std::vector<std::string> WorldMaps(const WorldLocation& location) {
   ToolSession session(location);

@@ -11,8 +11,8 @@
 #include "platform/host/host_streams.hpp"
 #include "platform/window/window_module_loader.hpp"
 #include "preview_frame.hpp"
+#include "sources/world_build.hpp"
 #include "world/game.hpp"
-#include "world_build.hpp"
 
 namespace wander::tools::preview {
 
@@ -43,8 +43,8 @@ class PreviewWorld {
     if (fs::is_regular_file(folder / "tiles.manifest", status)) {
       sources_ = folder;
       watched_ = folder;
-      fs::path base = fs::is_directory("/dev/shm", status) ? fs::path("/dev/shm")
-                                                           : fs::temp_directory_path();
+      fs::path base =
+          fs::is_directory("/dev/shm", status) ? fs::path("/dev/shm") : fs::temp_directory_path();
       built_ = base / ("wander-preview-" + std::to_string(getpid()));
       fs::remove_all(built_, status);
       location_ = WorldLocation::GameFolder(built_);

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "converters.hpp"
+#include "pictures/converters.hpp"
+#include "sources/world_build.hpp"
+#include "sources/world_source.hpp"
 #include "tiled_project.hpp"
-#include "world_build.hpp"
-#include "world_source.hpp"
 
 namespace wander::tools::tiled {
 

@@ -1,15 +1,12 @@
 // The subcommands "tiled export" and "tiled import" of wander-tools.
-#include "tiled_commands.hpp"
-
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <set>
 
-#include "cli_shared.hpp"
+#include "cli.hpp"
 #include "platform/host/host_streams.hpp"
+#include "sources/world_build.hpp"
+#include "sources/world_import.hpp"
 #include "tiled_project.hpp"
-#include "world_build.hpp"
-#include "world_import.hpp"
 
 namespace wander::tools::tiled {
 
@@ -110,17 +107,16 @@ int RunImport(const Settings& settings) {
 
 }  // namespace
 
-void AddTiledCommands(CLI::App& app) {
-  static Settings settings;
-  CLI::App* tiled = AddCommand(
-      app, "tiled",
+void AddTiledCommands(CommandLine& line) {
+  Settings& settings = line.settings;
+  Command tiled = line.AddGroup(
+      line.program, "tiled",
       "Draw maps in the map editor Tiled: export a world as a Tiled project (a map file per map "
       "with its portals as objects, one tileset with a picture and a blocking flag per tile) and "
       "import it back.");
-  tiled->require_subcommand(1);
 
-  CLI::App* exportCommand = AddCommand(
-      *tiled, "export",
+  Command exportCommand = line.Add(
+      tiled, "export",
       "Write a world as a Tiled project: maps/NAME.tmx per map (20 x 12 cells of 16 x 16, one "
       "CSV tile layer whose tile ids are the game's tile numbers, the portals as 16 x 16 objects "
       "of type portal on the layer \"portals\" with the properties destination and option, in "
@@ -128,17 +124,16 @@ void AddTiledCommands(CLI::App& app) {
       "with the world's palette, and the property blocking, in tile-number order), the hero's "
       "pictures in sprites/ and the palette colors.pal. The world: world sources SRC (built "
       "first, as build does), else the game folder of --drive-c or --game-dir, else the bundled "
-      "world.");
-  exportCommand->add_option("SRC", settings.sources, "A folder of world sources")
-      ->check(CLI::ExistingDirectory);
-  AddWorldOptions(*exportCommand, settings);
-  exportCommand->add_option("-o,--output", settings.output, "The project folder to write")
-      ->required()
-      ->type_name("DIR");
-  exportCommand->callback([&] { throw CLI::RuntimeError(RunExport(settings)); });
+      "world.",
+      [&] { return RunExport(settings); });
+  exportCommand.Add("SRC", settings.sources, "A folder of world sources").ExistingFolder();
+  AddWorldOptions(exportCommand, settings);
+  exportCommand.Add("-o,--output", settings.output, "The project folder to write")
+      .Required()
+      .TypeName("DIR");
 
-  CLI::App* importCommand = AddCommand(
-      *tiled, "import",
+  Command importCommand = line.Add(
+      tiled, "import",
       "Read a Tiled project as export writes it (maps as .tmx or .tmj/.json, the tileset as .tsx "
       "or .tsj, or embedded in the maps) and build the world from it as build does (the world "
       "walked with the game's own rules first), then write it as world sources (-o SRC) or as "
@@ -147,22 +142,22 @@ void AddTiledCommands(CLI::App& app) {
       "object or cell: a cell with no tile or a tile the tileset lacks, a flipped or rotated "
       "tile, a portal without a destination, an object not on a cell, a map of another size or "
       "tile size, a second tile layer or tileset. Properties, objects and layers that mean "
-      "nothing to the game are left out with a warning that names them.");
-  importCommand->add_option("DIR", settings.input, "The Tiled project folder")->required();
+      "nothing to the game are left out with a warning that names them.",
+      [&] { return RunImport(settings); });
+  importCommand.Add("DIR", settings.input, "The Tiled project folder").Required();
   importCommand
-      ->add_option("-o,--output", settings.output,
-                   "The folder of world sources to write (it must not exist or be empty), as "
-                   "import writes them from a game folder")
-      ->type_name("SRC");
+      .Add("-o,--output", settings.output,
+           "The folder of world sources to write (it must not exist or be empty), as "
+           "import writes them from a game folder")
+      .TypeName("SRC");
   importCommand
-      ->add_option("--drive-c", settings.driveC,
-                   "The drive C folder to write; the world goes into its gd/wander")
-      ->type_name("DIR");
+      .Add("--drive-c", settings.driveC,
+           "The drive C folder to write; the world goes into its gd/wander")
+      .TypeName("DIR");
   importCommand
-      ->add_option("--game-dir", settings.gameDir,
-                   "Write into this game folder itself instead of a drive C")
-      ->type_name("DIR");
-  importCommand->callback([&] { throw CLI::RuntimeError(RunImport(settings)); });
+      .Add("--game-dir", settings.gameDir,
+           "Write into this game folder itself instead of a drive C")
+      .TypeName("DIR");
 }
 
 }  // namespace wander::tools::tiled

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "app/common/whole_file.hpp"
-#include "converters.hpp"
 #include "game_folder.hpp"
+#include "pictures/converters.hpp"
 #include "tiled_project.hpp"
 
 namespace wander::tools::tiled {

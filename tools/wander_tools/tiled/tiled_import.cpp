@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
-#include "converters.hpp"
+#include "pictures/converters.hpp"
+#include "sources/world_source.hpp"
 #include "tiled_files.hpp"
 #include "tiled_project.hpp"
-#include "world_source.hpp"
 
 namespace wander::tools::tiled {
 
@@ -144,12 +144,14 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
                                   "\" means nothing to the game; it is left out");
     }
     if (tile->animated) {
-      findings.warnings.push_back(tileWhere + ": the game does not animate tiles; only the "
-                                              "tile's own picture is used");
+      findings.warnings.push_back(tileWhere +
+                                  ": the game does not animate tiles; only the "
+                                  "tile's own picture is used");
     }
     if (tile->collisionShapes) {
-      findings.warnings.push_back(tileWhere + ": collision shapes mean nothing to the game (a "
-                                              "tile blocks as a whole); they are left out");
+      findings.warnings.push_back(tileWhere +
+                                  ": collision shapes mean nothing to the game (a "
+                                  "tile blocks as a whole); they are left out");
     }
     judged.tiles.push_back(entry);
     judged.pictures.push_back(tile->image);
@@ -245,9 +247,8 @@ const JudgedTileset* ProjectReader::TilesetOf(const TiledMap& map) {
   return judged;
 }
 
-void ProjectReader::ReadCells(const TiledMap& map, const TiledLayer& layer,
-                              std::uint32_t firstGid, const JudgedTileset& tileset,
-                              MapEntry& entry) {
+void ProjectReader::ReadCells(const TiledMap& map, const TiledLayer& layer, std::uint32_t firstGid,
+                              const JudgedTileset& tileset, MapEntry& entry) {
   const std::string where = ShownInProject(map.file, project_) + ": layer \"" + layer.name + "\"";
   if (!layer.dataProblem.empty()) {
     findings_.errors.push_back(where + ": " + layer.dataProblem);
@@ -292,14 +293,15 @@ void ProjectReader::ReadObjects(const TiledMap& map, const TiledLayer& layer, Ma
     const std::string where = layerWhere + ": " + ObjectName(object);
     const TiledProperty* destination = FindProperty(object.properties, "destination");
     if (object.type != PortalType && destination == nullptr) {
-      findings_.warnings.push_back(where + (object.type.empty() ? "" : " of type \"" +
-                                                                           object.type + "\"") +
+      findings_.warnings.push_back(where +
+                                   (object.type.empty() ? "" : " of type \"" + object.type + "\"") +
                                    " means nothing to the game; it is left out");
       continue;
     }
     if (destination == nullptr || destination->value.empty()) {
-      findings_.errors.push_back(where + ": a portal without a destination (the property "
-                                         "\"destination\", the name of a map)");
+      findings_.errors.push_back(where +
+                                 ": a portal without a destination (the property "
+                                 "\"destination\", the name of a map)");
       continue;
     }
     const double size = world::TileSize;
@@ -310,11 +312,11 @@ void ProjectReader::ReadObjects(const TiledMap& map, const TiledLayer& layer, Ma
     int row = static_cast<int>(std::floor(object.y / size));
     if (!onCell || !PortalCellAllowed(row, col)) {
       findings_.errors.push_back(
-          where + ": not on a cell (a portal is a 16 x 16 rectangle on the grid or one cell off "
-                  "its edge; this one is a " +
-          object.shape + " at x " + std::to_string(object.x) + ", y " +
-          std::to_string(object.y) + ", " + std::to_string(object.width) + " x " +
-          std::to_string(object.height) + ")");
+          where +
+          ": not on a cell (a portal is a 16 x 16 rectangle on the grid or one cell off "
+          "its edge; this one is a " +
+          object.shape + " at x " + std::to_string(object.x) + ", y " + std::to_string(object.y) +
+          ", " + std::to_string(object.width) + " x " + std::to_string(object.height) + ")");
       continue;
     }
     PortalEntry portal;
@@ -401,8 +403,7 @@ void ProjectReader::Read(WorldEntries& world) {
             break;
           }
           tileLayer = &layer;
-          WarnProperties(layer.properties, {}, where + ": layer \"" + layer.name + "\"",
-                         findings_);
+          WarnProperties(layer.properties, {}, where + ": layer \"" + layer.name + "\"", findings_);
           ReadCells(*map, layer, map->tilesets.front().firstGid, *tileset, entry);
           break;
         case TiledLayer::Kind::Objects:

@@ -146,7 +146,8 @@ void ReadMaps(WorldSource& world) {
   }
   // A map kept verbatim is a map all the same, for the portals that lead to it.
   for (const auto& [path, file] : world.verbatim) {
-    if (path.starts_with("maps/") && path.ends_with(".map") && path.find('/', 5) == std::string::npos) {
+    if (path.starts_with("maps/") && path.ends_with(".map") &&
+        path.find('/', 5) == std::string::npos) {
       std::string name = path.substr(5, path.size() - 9);
       if (world.maps.contains(name)) {
         throw SourceError(file, 0, "there is also " + world.maps[name].file.string());

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "runtime/errors.hpp"
 
 #include "tool_session.hpp"
@@ -45,16 +43,16 @@ struct CheckResult {
 // portal can lead to from "grass", and lists every problem found. Writes nothing into the world:
 // "tile.lst" is made in memory, and compared with the one the world holds from its last start
 // (and with the manifest of the world's sources, when sources is not empty).
-CheckResult CheckWorld(const WorldLocation& location,
-                       const std::filesystem::path& sources = {});
+CheckResult CheckWorld(const WorldLocation& location, const std::filesystem::path& sources = {});
 
 // One line per diagnostic, as "maps/grass.map:12: error: ... [File not found (53)]", then a
 // summary line of what was checked: "7 maps, 55 tiles, 24 portals: no problems" on a clean
 // world.
 std::string FormatText(const CheckResult& result);
 
-// {"errors": n, "warnings": n, "diagnostics": [{"severity", "file", "line", "item", "message",
+// The result as JSON, indented by two, without a line end: {"errors": n, "warnings": n, "maps": n,
+// "tiles": n, "portals": n, "diagnostics": [{"severity", "file", "line", "item", "message",
 // "error": {"number", "message", "report"}}]}; "line", "item" and "error" only where they apply.
-nlohmann::json ToJson(const CheckResult& result);
+std::string FormatJson(const CheckResult& result);
 
 }  // namespace wander::tools

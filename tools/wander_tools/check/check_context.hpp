@@ -66,11 +66,11 @@ struct CheckContext {
 
   // Text files whose line ends are broken: their contents are not looked into further, so that
   // each is told once, at its cause.
-  std::set<std::string> brokenLineEnds;  // upper-case names as the game uses them
+  std::set<std::string> brokenLineEnds;     // upper-case names as the game uses them
   std::vector<runtime::Text> lastTileList;  // the world's own "tile.lst", read before the check
   bool hasLastTileList = false;
-  std::vector<runtime::Single> flags;       // "boundary.lst" as read
-  std::map<runtime::Text, MapScan> scans;   // by the name the map was asked for
+  std::vector<runtime::Single> flags;      // "boundary.lst" as read
+  std::map<runtime::Text, MapScan> scans;  // by the name the map was asked for
   std::set<int> tilesDrawn;
   bool portalFileMissing = false;
   std::set<runtime::Text> portalsChecked;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "converters.hpp"
+#include "pictures/converters.hpp"
 #include "platform/result.hpp"
 #include "world/game.hpp"
 

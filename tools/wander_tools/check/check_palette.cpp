@@ -25,7 +25,8 @@ void CheckPalette(CheckContext& context) {
   try {
     channels.OpenForInput("colors.pal", PaletteChannel);
   } catch (const RuntimeError& failure) {
-    context.sink.Add(Severity::Error, "colors.pal", 0,
+    context.sink.Add(
+        Severity::Error, "colors.pal", 0,
         "cannot be opened: " + OpenHint(failure.Number()) + "; the game stops at start-up",
         failure);
     return;
@@ -40,22 +41,23 @@ void CheckPalette(CheckContext& context) {
         std::int16_t component = runtime::RoundToInteger(value);
         if (component < 0 || component > 63) {
           context.sink.Add(Severity::Warning, "colors.pal", 0,
-              "the component " + std::to_string(component) +
-                  " lies outside 0..63; the screen keeps its low six bits and shows " +
-                  std::to_string(component & 63),
-              std::nullopt, item);
+                           "the component " + std::to_string(component) +
+                               " lies outside 0..63; the screen keeps its low six bits and shows " +
+                               std::to_string(component & 63),
+                           std::nullopt, item);
         }
       }
     } catch (const RuntimeError& failure) {
       if (failure.Number() == ErrorNumber::InputPastEndOfFile) {
-        context.sink.Add(Severity::Error, "colors.pal", 0,
+        context.sink.Add(
+            Severity::Error, "colors.pal", 0,
             "holds only " + std::to_string(number - 1) +
                 " numbers; 1,024 are needed (256 colours of four numbers: any, red, green, "
                 "blue); blanks after the last line end count as a number that is missing",
             failure);
       } else {
-        context.sink.Add(Severity::Error, "colors.pal", 0, "the number cannot be read or is too large", failure,
-            item);
+        context.sink.Add(Severity::Error, "colors.pal", 0,
+                         "the number cannot be read or is too large", failure, item);
       }
       break;
     }

@@ -339,8 +339,7 @@ std::vector<LinkLine> LinkLines(const WorldGraph& graph, const std::vector<LinkG
 }
 
 bool Overlaps(const WorldLabel& a, const WorldLabel& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height;
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // Each label on its line, at the first place along it (a third of the way from the portal,
@@ -352,15 +351,13 @@ std::vector<WorldLabel> PlaceLabels(const std::vector<LinkLine>& lines) {
   for (const LinkLine& line : lines) {
     WorldLabel label{0, 0, TextWidth(line.label) + 2, graphics::GlyphSize + 2, line.label};
     auto at = [&](double place) {
-      label.x = line.startX + static_cast<int>((line.endX - line.startX) * place) -
-                label.width / 2;
-      label.y = line.startY + static_cast<int>((line.endY - line.startY) * place) -
-                label.height / 2;
+      label.x = line.startX + static_cast<int>((line.endX - line.startX) * place) - label.width / 2;
+      label.y =
+          line.startY + static_cast<int>((line.endY - line.startY) * place) - label.height / 2;
     };
     auto free = [&] {
-      return std::ranges::none_of(placed, [&](const WorldLabel& other) {
-        return Overlaps(label, other);
-      });
+      return std::ranges::none_of(placed,
+                                  [&](const WorldLabel& other) { return Overlaps(label, other); });
     };
     bool found = false;
     for (double place : Places) {

@@ -37,8 +37,7 @@ bool IsWhole(Single value) {
 // Whether one step of the hero can end on the position: a cell of the grid, or a cell just off
 // one edge of it (not a corner).
 bool StepCanReach(Single row, Single col) {
-  if (!IsWhole(row) || !IsWhole(col) || row < -1 || row > MapRows || col < -1 ||
-      col > MapColumns) {
+  if (!IsWhole(row) || !IsWhole(col) || row < -1 || row > MapRows || col < -1 || col > MapColumns) {
     return false;
   }
   bool rowInside = row >= 0 && row <= MapRows - 1;
@@ -95,8 +94,8 @@ void CheckLanding(CheckContext& context, const Text& map, Single row, Single col
     }
     if (blocks) {
       context.sink.Add(Severity::Warning, "portal.dat", rowLine,
-                       "a step " + std::string(FacingNames[facing]) + " onto the portal of " +
-                           map + " at " + Position(row, col) + " leaves the hero on " +
+                       "a step " + std::string(FacingNames[facing]) + " onto the portal of " + map +
+                           " at " + Position(row, col) + " leaves the hero on " +
                            Position(state.heroRow, state.heroCol) + " of " + state.currentMap +
                            ", a blocking cell: it stands inside the tile and can never step "
                            "back onto it");
@@ -128,35 +127,38 @@ std::optional<SectionPlace> CheckPortalsOf(CheckContext& context, const Text& na
   if (place.openFailure) {
     context.portalFileMissing = true;
     context.sink.Add(Severity::Error, "portal.dat", 0,
-        "cannot be opened: " + OpenHint(place.openFailure->Number()) +
-            "; the game stops at start-up",
-        place.openFailure);
+                     "cannot be opened: " + OpenHint(place.openFailure->Number()) +
+                         "; the game stops at start-up",
+                     place.openFailure);
     return std::nullopt;
   }
   if (!place.found) {
     context.sink.Add(Severity::Error, referrer.file, referrer.line,
-        "portal.dat has no section for the map " + Shown(name) + " (a line //" + name +
-            ", in any letter case), needed by " + referrer.who + "; an empty section will do",
-        failure);
+                     "portal.dat has no section for the map " + Shown(name) + " (a line //" + name +
+                         ", in any letter case), needed by " + referrer.who +
+                         "; an empty section will do",
+                     failure);
     return std::nullopt;
   }
   if (!place.terminated) {
-    context.sink.Add(Severity::Error, "portal.dat", place.headerLine,
+    context.sink.Add(
+        Severity::Error, "portal.dat", place.headerLine,
         "the section //" + name + " has no terminator: no line holding \\\\ follows it", failure);
     return std::nullopt;
   }
   if (failure) {
     context.sink.Add(Severity::Error, "portal.dat", place.headerLine,
-        "the section //" + name + " cannot be read", failure);
+                     "the section //" + name + " cannot be read", failure);
     return std::nullopt;
   }
   auto bodyLines = static_cast<int>(place.body.size());
   if (bodyLines > world::PortalFieldCount) {
     context.sink.Add(Severity::Warning, "portal.dat", place.firstBodyLine + world::PortalFieldCount,
-        "the section //" + name + " has " + std::to_string(bodyLines) +
-            " lines; the table holds 960 (240 portals) and the rest are never used");
+                     "the section //" + name + " has " + std::to_string(bodyLines) +
+                         " lines; the table holds 960 (240 portals) and the rest are never used");
   } else if (bodyLines % 4 != 0) {
-    context.sink.Add(Severity::Warning, "portal.dat", place.firstBodyLine,
+    context.sink.Add(
+        Severity::Warning, "portal.dat", place.firstBodyLine,
         "the section //" + name + " has " + std::to_string(bodyLines) +
             " lines, not a multiple of four (row, column, destination, option per portal): "
             "the last portal is incomplete or a line is missing");
@@ -183,7 +185,8 @@ void CheckRecord(CheckContext& context, const Text& map, const SectionPlace& pla
       double value = runtime::NumericValue(text);
       (part == 0 ? row : col) = runtime::StoreNumber(value);
       if (!LooksLikeNumber(text, value)) {
-        context.sink.Add(Severity::Warning, "portal.dat", rowLine + part,
+        context.sink.Add(
+            Severity::Warning, "portal.dat", rowLine + part,
             std::string("the ") + what + " " + Shown(text) +
                 " is not a number; the game reads it as 0 (are the lines of this portal "
                 "out of step?)");
@@ -191,13 +194,15 @@ void CheckRecord(CheckContext& context, const Text& map, const SectionPlace& pla
     } catch (const RuntimeError& failure) {
       readable = false;
       context.sink.Add(Severity::Error, "portal.dat", rowLine + part,
-          std::string("the ") + what + " " + Shown(text) +
-              " cannot be read as a number; the game stops at the first step on " + map,
-          failure);
+                       std::string("the ") + what + " " + Shown(text) +
+                           " cannot be read as a number; the game stops at the first step on " +
+                           map,
+                       failure);
     }
   }
   if (readable && !StepCanReach(row, col)) {
-    context.sink.Add(Severity::Warning, "portal.dat", rowLine,
+    context.sink.Add(
+        Severity::Warning, "portal.dat", rowLine,
         "the portal of " + map + " at " + Position(row, col) +
             " can never be reached: a step ends on a cell of the grid (rows 0..11, columns "
             "0..19) or one cell off one edge of it");
@@ -209,7 +214,8 @@ void CheckRecord(CheckContext& context, const Text& map, const SectionPlace& pla
   int optionLine = rowLine + 3;
   if (!runtime::TextEquals(upper, "NOSTAY") && !plus && !minus &&
       runtime::FindText(upper, "STAY") > 0) {
-    context.sink.Add(Severity::Warning, "portal.dat", optionLine,
+    context.sink.Add(
+        Severity::Warning, "portal.dat", optionLine,
         "the option " + Shown(option) +
             " is none of NOSTAY (the whole line, nothing else on it), STAYX+n or STAYX-n: the "
             "hero keeps the position of its step");
@@ -224,7 +230,7 @@ void CheckRecord(CheckContext& context, const Text& map, const SectionPlace& pla
           runtime::NumericValue(runtime::RightPart(upper, runtime::TextLength(upper) - position)));
     } catch (const RuntimeError& failure) {
       context.sink.Add(Severity::Error, "portal.dat", optionLine,
-          "the offset of the option " + Shown(option) + " cannot be read", failure);
+                       "the offset of the option " + Shown(option) + " cannot be read", failure);
     }
   }
 
@@ -256,10 +262,10 @@ void WalkMaps(CheckContext& context) {
     const MapScan& scan = ScanMap(context, name);
     if (!scan.opened) {
       context.sink.Add(Severity::Error, referrer.file, referrer.line,
-          "the map " + Shown(name) + " of " + referrer.who + " cannot be opened as " +
-              context.sink.HostPath(scan.path) +
-              ": " + OpenHint(scan.openFailure->Number()),
-          scan.openFailure);
+                       "the map " + Shown(name) + " of " + referrer.who + " cannot be opened as " +
+                           context.sink.HostPath(scan.path) + ": " +
+                           OpenHint(scan.openFailure->Number()),
+                       scan.openFailure);
       continue;
     }
     if (context.portalsChecked.contains(runtime::UpperCase(name))) {
@@ -286,8 +292,9 @@ void WalkMaps(CheckContext& context) {
     int endField = record * world::PortalRecordFields + 1;
     if (endField <= world::LastPortalRecordIndex && endField < bodyLines) {
       context.sink.Add(Severity::Warning, "portal.dat", LineOfField(place, endField),
-          "an empty row line ends the portals of " + name + " for the game: the " +
-              std::to_string(bodyLines - endField) + " lines after it are never looked at");
+                       "an empty row line ends the portals of " + name + " for the game: the " +
+                           std::to_string(bodyLines - endField) +
+                           " lines after it are never looked at");
     }
   }
 }

@@ -54,7 +54,8 @@ const char* const Palette = R"(# The 256 colours: index, red, green, blue, each 
 15 63 63 63 white
 )";
 
-const char* const Legend = R"(# The characters of the pictures: a character, a space, a colour of palette.txt.
+const char* const Legend =
+    R"(# The characters of the pictures: a character, a space, a colour of palette.txt.
 # In a picture that begins with "over TILE", "." is a pixel that shows that tile.
 g 2 grass
 , 10 foliage
@@ -70,7 +71,8 @@ r 4 shirt
 b 1 trousers
 )";
 
-const char* const Manifest = R"(# The tiles in number order: the name (the picture is tiles/NAME.txt), then 1 if the hero
+const char* const Manifest =
+    R"(# The tiles in number order: the name (the picture is tiles/NAME.txt), then 1 if the hero
 # cannot enter it, else 0. The game numbers tiles by the age of their files, and build stamps
 # the files in this order, so add a new tile at the END: inserting one renumbers the rest.
 grass 0
@@ -136,7 +138,8 @@ wwwwwwwwwwwwwwww
 wwwwwwwwWWwwwwww
 )";
 
-const char* const Tree = R"(# A tree standing on grass: the game draws pictures whole, so "over grass" fills every "."
+const char* const Tree =
+    R"(# A tree standing on grass: the game draws pictures whole, so "over grass" fills every "."
 # with the grass tile's pixel.
 over grass
 .....llllll.....
@@ -211,14 +214,16 @@ const char* const HeroRight = R"(
 ................
 )";
 
-const char* const MapLegend = R"(# The characters of the maps: a character, a space, a tile of tiles.manifest.
+const char* const MapLegend =
+    R"(# The characters of the maps: a character, a space, a tile of tiles.manifest.
 g grass
 p path
 w water
 T tree
 )";
 
-const char* const GrassMap = R"(# The map grass, where the game starts (row 8, column 8, counting from 0 at the top left).
+const char* const GrassMap =
+    R"(# The map grass, where the game starts (row 8, column 8, counting from 0 at the top left).
 # 12 rows of 20 cells; each character is a tile of map_legend.txt. The path leads east,
 # off the right edge, where portals.txt sends the hero to the shore.
 TTTTTTTTTTTTTTTTTTTT
@@ -235,7 +240,8 @@ TggTgggggggggggggggp
 TTTTTTTTTTTTTTTTTTTT
 )";
 
-const char* const ShoreMap = R"(# The map shore: sand and the sea. Off its left edge the hero walks back to grass.
+const char* const ShoreMap =
+    R"(# The map shore: sand and the sea. Off its left edge the hero walks back to grass.
 TTTTTTTTTTTTTTTTTTTT
 ppppppppppppppwwwwww
 ppppppppppppppwwwwww
@@ -307,7 +313,8 @@ std::map<std::string, std::string> TemplateFiles() {
       {"sprites/ashup.txt", Hero("up (away from you)", HeroUp)},
       {"sprites/ashdn.txt", Hero("down (towards you)", HeroDown)},
       {"sprites/ashrt.txt", Hero("right", HeroRight)},
-      {"sprites/ashlt.txt", Hero("left", ("\n" + Mirrored(std::string(HeroRight).substr(1))).c_str())},
+      {"sprites/ashlt.txt",
+       Hero("left", ("\n" + Mirrored(std::string(HeroRight).substr(1))).c_str())},
       {"map_legend.txt", MapLegend},
       {"maps/grass.txt", GrassMap},
       {"maps/shore.txt", ShoreMap},

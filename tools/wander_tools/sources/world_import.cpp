@@ -125,7 +125,8 @@ bool Importer::ChooseOrder(std::vector<Text>& order) {
     std::string which = first < last->size() ? (*last)[first] : listing[first];
     report_.error =
         "the listing of the tiles folder no longer matches the world's last tile.lst (from "
-        "number " + std::to_string(first + 1) + " on, " + which +
+        "number " +
+        std::to_string(first + 1) + " on, " + which +
         " the first): a tile file was saved anew or the world was copied without its dates. "
         "Choose the order with --order tile.lst (the numbers the maps were made with) or "
         "--order listing (the numbers the game gives the tiles now); \"wander-tools check\" "
@@ -146,8 +147,8 @@ bool Importer::ChooseOrder(std::vector<Text>& order) {
 std::optional<SourcePicture> Importer::Picture(const Text& file, const std::string& name) {
   std::optional<std::string> bytes = ReadWorldFile(session_.Machine(), file, FileLimit);
   constexpr std::size_t Pixels = Side * Side;
-  if (!bytes || bytes->size() != graphics::MemoryImageHeaderSize +
-                                     graphics::ImageBlockHeaderSize + Pixels) {
+  if (!bytes ||
+      bytes->size() != graphics::MemoryImageHeaderSize + graphics::ImageBlockHeaderSize + Pixels) {
     return std::nullopt;
   }
   std::string pixels = bytes->substr(bytes->size() - Pixels);
@@ -165,7 +166,8 @@ std::optional<SourcePicture> Importer::Picture(const Text& file, const std::stri
 
 void Importer::ReadMaps() {
   auto entries = session_.Machine().drive.Files().ListFolder({"GD", "WANDER", "MAPS"});
-  for (const platform::FolderEntry& entry : entries.value_or(std::vector<platform::FolderEntry>{})) {
+  for (const platform::FolderEntry& entry :
+       entries.value_or(std::vector<platform::FolderEntry>{})) {
     if (entry.isFolder) {
       continue;
     }
@@ -183,7 +185,8 @@ void Importer::ReadMaps() {
     bool friendly = bytes.has_value();
     for (std::size_t cell = 0; cell < map.tiles.size() && friendly; ++cell) {
       std::size_t end = rest.find("\r\n");
-      std::optional<int> tile = end == std::string::npos ? std::nullopt : Canonical(rest.substr(0, end));
+      std::optional<int> tile =
+          end == std::string::npos ? std::nullopt : Canonical(rest.substr(0, end));
       friendly = tile && *tile >= 1 && *tile <= static_cast<int>(world_.tiles.size());
       map.tiles[cell] = tile.value_or(0);
       rest = end == std::string::npos ? "" : rest.substr(end + 2);
@@ -217,8 +220,9 @@ bool Importer::ReadPortals() {
       if (!row || !col || *row < -1 || *row > world::MapRows || *col < -1 ||
           *col > world::MapColumns || !world_.maps.contains(fields.destination) ||
           !IsSourceOption(fields.option)) {
-        report_.notes.push_back("the portal of " + name + " at row " + fields.row +
-                                ", column " + fields.column + " is not in the form of the "
+        report_.notes.push_back("the portal of " + name + " at row " + fields.row + ", column " +
+                                fields.column +
+                                " is not in the form of the "
                                 "sources (whole row and column, a map of the world, NOSTAY, "
                                 "STAYX+n or STAYX-n)");
         return false;
@@ -267,8 +271,8 @@ void Importer::KeepWhatDiffers() {
 }
 
 std::string Importer::MapText(const SourceMap& map, const std::map<int, char>& legend) const {
-  std::string text = "# The map " + map.name +
-                     ": 12 rows of 20 cells, each character a tile of map_legend.txt.\n";
+  std::string text =
+      "# The map " + map.name + ": 12 rows of 20 cells, each character a tile of map_legend.txt.\n";
   for (int row = 0; row < world::MapRows; ++row) {
     for (int col = 0; col < world::MapColumns; ++col) {
       text += legend.at(map.tiles[static_cast<std::size_t>(row * world::MapColumns + col)]);
@@ -380,7 +384,8 @@ void Importer::WriteSources() {
   }
   std::string mapLegend = "# A character of the map grids, a space, the tile it stands for.\n";
   for (const auto& [tile, c] : legend) {
-    mapLegend += std::string(1, c) + " " + world_.tiles[static_cast<std::size_t>(tile - 1)].name + "\n";
+    mapLegend +=
+        std::string(1, c) + " " + world_.tiles[static_cast<std::size_t>(tile - 1)].name + "\n";
   }
   WriteWhole(out_ / "map_legend.txt", mapLegend);
   for (const auto& [name, map] : world_.maps) {
@@ -426,7 +431,8 @@ ImportReport Importer::Run() {
   for (std::size_t i = 0; i < order.size(); ++i) {
     std::string name = SourceName(order[i], ".grh");
     if (name.empty()) {
-      report_.error = "the tile file " + order[i] + " has a name the sources cannot hold (one "
+      report_.error = "the tile file " + order[i] +
+                      " has a name the sources cannot hold (one "
                       "to eight letters, digits, _ or -)";
       return report_;
     }

@@ -16,9 +16,9 @@ namespace {
 // straight after it is part of that line end), a lone LF is an ordinary byte, and nothing at or
 // after the first Ctrl-Z is read.
 struct LineEnds {
-  int crLines = 0;          // lines ended by CR
-  int loneLineFeeds = 0;    // LFs not straight after a CR
-  int firstLoneLine = 0;    // the line (counted by CR) that holds the first lone LF
+  int crLines = 0;               // lines ended by CR
+  int loneLineFeeds = 0;         // LFs not straight after a CR
+  int firstLoneLine = 0;         // the line (counted by CR) that holds the first lone LF
   bool blanksAfterLast = false;  // only spaces and tabs after the last CR (LF)
 };
 
@@ -42,8 +42,8 @@ LineEnds ScanLineEnds(std::string_view bytes) {
     }
   }
   std::string_view rest = bytes.substr(afterLast);
-  ends.blanksAfterLast = ends.crLines > 0 && !rest.empty() &&
-                         rest.find_first_not_of(" \t") == std::string_view::npos;
+  ends.blanksAfterLast =
+      ends.crLines > 0 && !rest.empty() && rest.find_first_not_of(" \t") == std::string_view::npos;
   return ends;
 }
 

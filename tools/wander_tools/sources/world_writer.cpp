@@ -54,9 +54,8 @@ std::string PortalFile(const WorldSource& world) {
 }
 
 std::string LowerCase(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  });
+  std::ranges::transform(text, text.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -128,7 +127,11 @@ bool SetModified(const fs::path& file, std::int64_t seconds) {
   return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
-void WriteGameFolder(const fs::path& gameFolder, const GameFiles& files) {
+namespace {
+
+// WriteGameFolder's work; throws std::runtime_error (or the host's filesystem_error) at the first
+// file that cannot be written.
+void WriteEveryFile(const fs::path& gameFolder, const GameFiles& files) {
   std::map<fs::path, std::set<std::string>> written;
   for (const auto& [path, file] : files) {
     fs::path target = gameFolder / path;
@@ -154,6 +157,17 @@ void WriteGameFolder(const fs::path& gameFolder, const GameFiles& files) {
   RemoveStale(gameFolder / "tiles", ".grh", written[gameFolder / "tiles"]);
   RemoveStale(gameFolder / "tiles" / "chars", ".grh", written[gameFolder / "tiles" / "chars"]);
   RemoveStale(gameFolder / "maps", ".map", written[gameFolder / "maps"]);
+}
+
+}  // namespace
+
+platform::Result<void> WriteGameFolder(const fs::path& gameFolder, const GameFiles& files) {
+  try {
+    WriteEveryFile(gameFolder, files);
+  } catch (const std::runtime_error& failure) {
+    return platform::Problem{failure.what()};
+  }
+  return {};
 }
 
 }  // namespace wander::tools

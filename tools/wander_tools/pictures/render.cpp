@@ -8,8 +8,8 @@
 
 namespace wander::tools {
 
-platform::VideoMemory RenderMap(const WorldLocation& location, const runtime::Text& map,
-                                int hour, const std::optional<HeroPlacement>& hero) {
+platform::VideoMemory RenderMap(const WorldLocation& location, const runtime::Text& map, int hour,
+                                const std::optional<HeroPlacement>& hero) {
   ToolSession session(location, hour);
   session.StartUp();
   runtime::Text name = map;

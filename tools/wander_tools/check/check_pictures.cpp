@@ -81,9 +81,9 @@ void CheckSprites(CheckContext& context) {
     }
     if (failure) {
       context.sink.Add(Severity::Error, file, 0,
-          "the hero sprite cannot be drawn on every cell: " + DrawHint(*failure) +
-              "; the game stops when it first draws the hero this way",
-          failure);
+                       "the hero sprite cannot be drawn on every cell: " + DrawHint(*failure) +
+                           "; the game stops when it first draws the hero this way",
+                       failure);
     }
   }
 }
@@ -102,9 +102,9 @@ void CheckUnusedTiles(CheckContext& context) {
     Text file = runtime::Concat("tiles\\", world::TileName(state, tile));
     if (std::optional<RuntimeError> failure = TryDraw(context, 0, 0, file)) {
       context.sink.Add(Severity::Warning, file, 0,
-          "tile " + std::to_string(tile) + " cannot be drawn: " + DrawHint(*failure) +
-              "; no map uses it yet",
-          failure);
+                       "tile " + std::to_string(tile) + " cannot be drawn: " + DrawHint(*failure) +
+                           "; no map uses it yet",
+                       failure);
     }
   }
 }

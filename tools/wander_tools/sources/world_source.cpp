@@ -138,8 +138,8 @@ SourcePicture ReadPngSource(const fs::path& file, const Palette& palette, Warnin
   auto fits = [&](int width, int height) {
     if (width != Side || height != Side) {
       throw SourceError(file, 0,
-                        "the picture is " + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels; tiles and sprites are 16 x 16");
+                        "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels; tiles and sprites are 16 x 16");
     }
   };
   if (auto indexed = platform::ReadIndexedPng(file)) {
@@ -246,7 +246,8 @@ void ReadTiles(WorldSource& world, const std::map<char, int>& legend) {
     if (world.verbatim.contains("tiles/" + words[0] + ".grh")) {
       continue;
     }
-    SourcePicture picture = ReadPicture(world.folder / "tiles", words[0], legend, world, manifest, line);
+    SourcePicture picture =
+        ReadPicture(world.folder / "tiles", words[0], legend, world, manifest, line);
     if (over) {
       picture.over = words[3];
       picture.overLine = line;
@@ -289,7 +290,8 @@ void ReadTiles(WorldSource& world, const std::map<char, int>& legend) {
 
 SourceError::SourceError(const fs::path& file, int line, const std::string& what)
     : std::runtime_error(file.string() + (line > 0 ? ":" + std::to_string(line) : "") + ": " +
-                         what) {}
+                         what) {
+}
 
 bool IsSourceName(const std::string& name) {
   if (name.empty() || name.size() > 8) {

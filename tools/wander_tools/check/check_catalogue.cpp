@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "check_context.hpp"
-#include "tile_list.hpp"
+#include "sources/tile_list.hpp"
+#include "sources/world_source.hpp"
 #include "world/tile_catalogue.hpp"
-#include "world_source.hpp"
 
 namespace wander::tools {
 
@@ -108,18 +108,18 @@ void CheckBoundaries(CheckContext& context) {
     sink.Add(Severity::Warning, "boundary.lst", 0,
              "holds " + std::to_string(flagCount) + " flags for " + std::to_string(tileCount) +
                  " tiles: flags are matched to tiles by place alone, so the flags from number " +
-                 std::to_string(tileCount + 1) +
-                 " on belong to no tile (is a tile file missing?)");
+                 std::to_string(tileCount + 1) + " on belong to no tile (is a tile file missing?)");
   }
   if (flagCount < tileCount) {
     std::string tiles;
     for (int n = flagCount + 1; n <= tileCount; ++n) {
-      tiles += (n > flagCount + 1 ? ", " : "") + std::to_string(n) + " " + world::TileName(state, n);
+      tiles +=
+          (n > flagCount + 1 ? ", " : "") + std::to_string(n) + " " + world::TileName(state, n);
     }
-    sink.Add(Severity::Warning, "boundary.lst", 0,
-             "holds " + std::to_string(flagCount) + " flags for " + std::to_string(tileCount) +
-                 " tiles: the tiles without a flag let the hero pass, walls among them too: " +
-                 tiles);
+    sink.Add(
+        Severity::Warning, "boundary.lst", 0,
+        "holds " + std::to_string(flagCount) + " flags for " + std::to_string(tileCount) +
+            " tiles: the tiles without a flag let the hero pass, walls among them too: " + tiles);
   }
   for (int index = 0; index < flagCount && index < world::MaxTiles; ++index) {
     runtime::Single flag = flags[static_cast<std::size_t>(index)];
@@ -172,20 +172,20 @@ void TellMovedTiles(CheckContext& context, const std::vector<Text>& earlier,
     context.sink.Add(
         Severity::Error, "tiles", 0,
         "tile " + earlier[i] + " was number " + std::to_string(was) + " in " + what +
-            (now == 0 ? " and is no longer listed"
-                      : " and is now number " + std::to_string(now) +
-                            " (its file's time changed)") +
-            (maps.empty() ? std::string("; no map uses number ") + std::to_string(was)
-                          : "; " + maps + " number " + std::to_string(was) +
-                                ", which will show " +
-                                (shownNow.empty() ? std::string("no tile (the game stops)")
-                                                  : shownNow) +
-                                " instead"));
+            (now == 0
+                 ? " and is no longer listed"
+                 : " and is now number " + std::to_string(now) + " (its file's time changed)") +
+            (maps.empty()
+                 ? std::string("; no map uses number ") + std::to_string(was)
+                 : "; " + maps + " number " + std::to_string(was) + ", which will show " +
+                       (shownNow.empty() ? std::string("no tile (the game stops)") : shownNow) +
+                       " instead"));
   }
   if (moved > 0) {
     context.sink.Add(Severity::Error, "tiles", 0,
-                     std::to_string(moved) + (moved == 1 ? " tile number moved" : " tile numbers moved") +
-                         " since " + what + ": " + mend);
+                     std::to_string(moved) +
+                         (moved == 1 ? " tile number moved" : " tile numbers moved") + " since " +
+                         what + ": " + mend);
   }
 }
 
@@ -220,9 +220,9 @@ void CheckTileNumbers(CheckContext& context) {
                          ? "--drive-c " + context.location.driveC.string()
                          : "--game-dir " + context.location.gameFolder.string();
   if (context.hasLastTileList) {
-    TellMovedTiles(context, context.lastTileList, "the world's last tile.lst",
-                   "\"wander-tools restamp " + mend +
-                       "\" gives the tile files times in that order again");
+    TellMovedTiles(
+        context, context.lastTileList, "the world's last tile.lst",
+        "\"wander-tools restamp " + mend + "\" gives the tile files times in that order again");
   }
   if (context.sources.empty()) {
     return;

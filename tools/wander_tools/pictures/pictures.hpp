@@ -22,7 +22,7 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
-  bool hasTransparency = false;  // set by ReadRgbPng when a pixel was not fully opaque
+  bool hasTransparency = false;     // set by ReadRgbPng when a pixel was not fully opaque
   std::vector<std::uint8_t> alpha;  // per pixel as ReadRgbPng found it; empty for others
 
   RgbImage() = default;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/result.hpp"
 #include "world_source.hpp"
 
 namespace wander::tools {
@@ -36,8 +37,9 @@ std::int64_t TileTime(int tileNumber);
 // Writes the files into the game folder (made if missing): each is written under a scratch name
 // beside its place, given its time and renamed, so no one ever sees half of it. Then removes the
 // tile, sprite and map files there that were not written, so no stale tile shifts the numbers.
-// Throws std::runtime_error naming the file that cannot be written.
-void WriteGameFolder(const std::filesystem::path& gameFolder, const GameFiles& files);
+// The problem names the file that cannot be written.
+platform::Result<void> WriteGameFolder(const std::filesystem::path& gameFolder,
+                                       const GameFiles& files);
 
 // Sets the modification time of a host file; false when the host refuses.
 bool SetModified(const std::filesystem::path& file, std::int64_t seconds);

@@ -183,11 +183,10 @@ std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& pal
         }
         if (bestDistance != 0) {
           auto at = static_cast<std::size_t>(best) * 3;
-          warnings.push_back(shown + ": colour " + HexColour(colour) + " (first at " +
-                             std::to_string(x) + ", " + std::to_string(y) +
-                             ") is not in the palette; it becomes attribute " +
-                             std::to_string(best) + " " +
-                             HexColour({world[at], world[at + 1], world[at + 2]}));
+          warnings.push_back(
+              shown + ": colour " + HexColour(colour) + " (first at " + std::to_string(x) + ", " +
+              std::to_string(y) + ") is not in the palette; it becomes attribute " +
+              std::to_string(best) + " " + HexColour({world[at], world[at + 1], world[at + 2]}));
         }
         found = mapped.emplace(colour, static_cast<std::uint8_t>(best)).first;
       }
@@ -237,10 +236,9 @@ platform::Result<void> PngToGrh(const fs::path& png, const fs::path& grh, const 
     }
     pixels = MapToPalette(*rgb, palette, png.string(), warnings);
   }
-  if (width > MaxGrhWidth ||
-      graphics::ImageBlockHeaderSize +
-              static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >
-          graphics::PictureBufferSize) {
+  if (width > MaxGrhWidth || graphics::ImageBlockHeaderSize + static_cast<std::size_t>(width) *
+                                                                  static_cast<std::size_t>(height) >
+                                 graphics::PictureBufferSize) {
     return Failure(png.string() + ": " + std::to_string(width) + " x " + std::to_string(height) +
                    " is too large for the game's picture buffer (4 + width x height at most "
                    "60,396 bytes)");

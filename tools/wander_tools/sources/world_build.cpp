@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "converters.hpp"
-#include "render.hpp"
+#include "pictures/converters.hpp"
+#include "pictures/render.hpp"
 #include "world_source.hpp"
 #include "world_walk.hpp"
 #include "world_writer.hpp"
@@ -77,7 +77,10 @@ BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& reque
   GameFiles files = MakeGameFiles(world);
   try {
     ScratchFolder scratch;
-    WriteGameFolder(scratch.Path(), files);
+    if (auto written = WriteGameFolder(scratch.Path(), files); !written) {
+      report.errors.push_back(written.error());
+      return report;
+    }
     WalkOutcome walk = WalkBuiltWorld(WorldLocation::GameFolder(scratch.Path()), world);
     report.warnings.insert(report.warnings.end(), walk.warnings.begin(), walk.warnings.end());
     report.positions = walk.positions;
@@ -87,7 +90,10 @@ BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& reque
     }
     // The list the game itself writes at start-up, so that a check finds a moved tile at once.
     files["tile.lst"] = {walk.tileList, BaseTime};
-    WriteGameFolder(request.output.GameFolderPath(), files);
+    if (auto written = WriteGameFolder(request.output.GameFolderPath(), files); !written) {
+      report.errors.push_back(written.error());
+      return report;
+    }
   } catch (const std::exception& failure) {
     report.errors.emplace_back(failure.what());
     return report;

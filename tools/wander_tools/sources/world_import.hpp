@@ -17,7 +17,7 @@ namespace wander::tools {
 enum class TileOrder { Ask, TileList, Listing };
 
 struct ImportReport {
-  std::string error;  // empty when the sources were written
+  std::string error;               // empty when the sources were written
   std::vector<std::string> notes;  // what was kept verbatim, and why
   int maps = 0;
   int tiles = 0;

@@ -48,11 +48,11 @@ const MapScan& ScanMap(CheckContext& context, const Text& name) {
       text = machine.channels.ReadLine(MapChannel);
     } catch (const RuntimeError& failure) {
       context.sink.Add(Severity::Error, path, line,
-          line == 1
-              ? std::string("the map is empty; it needs 240 lines")
-              : "the map ends after " + std::to_string(line - 1) +
-                    (line == 2 ? " line" : " lines") + "; it needs 240, one per cell, row by row",
-          failure);
+                       line == 1 ? std::string("the map is empty; it needs 240 lines")
+                                 : "the map ends after " + std::to_string(line - 1) +
+                                       (line == 2 ? " line" : " lines") +
+                                       "; it needs 240, one per cell, row by row",
+                       failure);
       break;
     }
     scan.linesRead = line;
@@ -61,8 +61,8 @@ const MapScan& ScanMap(CheckContext& context, const Text& name) {
     try {
       tile = world::TileNumberOf(text);
     } catch (const RuntimeError& failure) {
-      context.sink.Add(Severity::Error, path, line, Shown(text) + " is no tile number the game can read",
-          failure);
+      context.sink.Add(Severity::Error, path, line,
+                       Shown(text) + " is no tile number the game can read", failure);
       continue;
     }
     Text file = runtime::Concat("tiles\\", world::TileName(context.session.State(), tile));
@@ -80,10 +80,10 @@ const MapScan& ScanMap(CheckContext& context, const Text& name) {
     }
     std::string message;
     if (world::TileName(context.session.State(), tile).empty()) {
-      message =
-          "tile number " + std::to_string(tile) + " (line " + Shown(text) +
-          ") names no tile: the catalogue holds tiles 1 to " +
-          std::to_string(std::min(static_cast<int>(context.session.State().tileCount), world::MaxTiles));
+      message = "tile number " + std::to_string(tile) + " (line " + Shown(text) +
+                ") names no tile: the catalogue holds tiles 1 to " +
+                std::to_string(
+                    std::min(static_cast<int>(context.session.State().tileCount), world::MaxTiles));
     } else {
       message = "tile " + std::to_string(tile) + " (" + file + ") cannot be drawn at " +
                 Position(static_cast<runtime::Single>(row), static_cast<runtime::Single>(col)) +
@@ -123,7 +123,8 @@ void CheckHeroStart(CheckContext& context) {
     int tile = world::TileNumberOf(grass.cells[static_cast<std::size_t>(index)]);
     const runtime::Single* flag = context.session.State().tileBlocking.At(tile);
     if (flag != nullptr && *flag == 1) {
-      context.sink.Add(Severity::Warning, grass.path, index + 1,
+      context.sink.Add(
+          Severity::Warning, grass.path, index + 1,
           "the hero starts on row 8, column 8, on tile " + std::to_string(tile) + " (" +
               world::TileName(context.session.State(), tile) +
               "), which blocks: every step from it is possible, but none back onto it");
@@ -152,7 +153,7 @@ void CheckUnreachedMaps(CheckContext& context) {
       continue;
     }
     context.sink.Add(Severity::Warning, "maps\\" + entry.name, 0,
-        "no portal leads to this map from grass: the game never shows it");
+                     "no portal leads to this map from grass: the game never shows it");
   }
 }
 

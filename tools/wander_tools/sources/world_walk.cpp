@@ -106,10 +106,9 @@ void Walk::StepFrom(const Place& from, Single facing) {
     game::MovementStep(session_.Game());
   } catch (const runtime::RuntimeError& failure) {
     session_.Machine().channels.CloseAll();
-    outcome_.errors.push_back(PortalLine(from.map, targetRow, targetCol) + ": a step " +
-                              FacingNames[f] + " from " + from.map + " " +
-                              Cell(from.row, from.col) +
-                              " makes the game stop: " + ReportLine(failure));
+    outcome_.errors.push_back(
+        PortalLine(from.map, targetRow, targetCol) + ": a step " + FacingNames[f] + " from " +
+        from.map + " " + Cell(from.row, from.col) + " makes the game stop: " + ReportLine(failure));
     return;
   }
   Remember();
@@ -117,11 +116,11 @@ void Walk::StepFrom(const Place& from, Single facing) {
   if (game::HeroCellBlocks(state)) {
     std::string where = to.map + " " + Cell(to.row, to.col);
     if (blockingTold_.insert(where).second) {
-      outcome_.errors.push_back(PortalLine(from.map, targetRow, targetCol) + ": a step " +
-                                FacingNames[f] + " from " + from.map + " " +
-                                Cell(from.row, from.col) + " leaves the hero on the blocking cell " +
-                                Cell(to.row, to.col) + " of " + to.map +
-                                ": it stands inside the tile and could never step back onto it");
+      outcome_.errors.push_back(
+          PortalLine(from.map, targetRow, targetCol) + ": a step " + FacingNames[f] + " from " +
+          from.map + " " + Cell(from.row, from.col) + " leaves the hero on the blocking cell " +
+          Cell(to.row, to.col) + " of " + to.map +
+          ": it stands inside the tile and could never step back onto it");
     }
   }
   if (seen_.insert(to).second) {
@@ -170,8 +169,8 @@ WalkOutcome Walk::Run() {
       continue;
     }
     for (const SourcePortal& portal : map.portals) {
-      if (!stepTargets_.contains({name, static_cast<Single>(portal.row),
-                                  static_cast<Single>(portal.col)})) {
+      if (!stepTargets_.contains(
+              {name, static_cast<Single>(portal.row), static_cast<Single>(portal.col)})) {
         outcome_.warnings.push_back(
             (world_.folder / "portals.txt").string() + ":" + std::to_string(portal.line) +
             ": no step onto the portal of " + name + " " +

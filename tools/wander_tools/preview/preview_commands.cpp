@@ -1,17 +1,14 @@
 // The subcommand "preview" of wander-tools.
-#include "preview_command.hpp"
 
-#include <CLI/CLI.hpp>
-
+#include "cli.hpp"
 #include "preview_window.hpp"
 
 namespace wander::tools::preview {
 
-void AddPreviewCommand(CLI::App& app) {
-  static PreviewSettings settings;
-  static std::string folder;
-  CLI::App* command = app.add_subcommand(
-      "preview",
+void AddPreviewCommands(CommandLine& line) {
+  Settings& settings = line.settings;
+  Command command = line.Add(
+      line.program, "preview",
       "Show a map in a window exactly as the game draws it, and draw it again the moment a "
       "file of the world changes (a map, a tile, colors.pal, portal.dat, boundary.lst, or any "
       "source of world sources, which are built again in memory as build builds them), with "
@@ -24,27 +21,24 @@ void AddPreviewCommand(CLI::App& app) {
       "full screen, Esc or Q to end. The window comes from the game's window module "
       "wander-window.so, loaded by this command alone; exit status 1 when no window opens (no "
       "display, or the module missing, broken or of another build), with the reason in one "
-      "line.");
-  command->get_formatter()->column_width(30);
+      "line.",
+      [&] {
+        return RunPreview({.folder = settings.input,
+                           .map = settings.map,
+                           .hour = settings.hour,
+                           .scale = settings.windowScale});
+      });
   command
-      ->add_option("DIR", folder,
-                   "World sources (a folder with tiles.manifest, built afresh after every "
-                   "change), a drive C folder (the world is its gd/wander) or a game folder")
-      ->required()
-      ->check(CLI::ExistingDirectory);
-  command->add_option("MAP", settings.map, "The map to show first (default grass)");
-  command
-      ->add_option("--hour", settings.hour,
-                   "The hour of the clock, 0..23, whose colours tint attributes 2 and 10 "
-                   "(default 12, the day)")
-      ->check(CLI::Range(0, 23));
-  command->add_option("--scale", settings.scale, "Window size as a multiple of 320 x 240")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16));
-  command->callback([&] {
-    settings.folder = folder;
-    throw CLI::RuntimeError(RunPreview(settings));
-  });
+      .Add("DIR", settings.input,
+           "World sources (a folder with tiles.manifest, built afresh after every "
+           "change), a drive C folder (the world is its gd/wander) or a game folder")
+      .Required()
+      .ExistingFolder();
+  command.Add("MAP", settings.map, "The map to show first (default grass)");
+  AddHour(command, settings.hour);
+  command.Add("--scale", settings.windowScale, "Window size as a multiple of 320 x 240")
+      .TypeName("N")
+      .Range(1, 16);
 }
 
 }  // namespace wander::tools::preview

@@ -1,7 +1,7 @@
 // The subcommands of wander-tools that make and mend worlds: build, import, new, restamp.
 #include <iostream>
 
-#include "cli_shared.hpp"
+#include "cli.hpp"
 #include "platform/host/host_streams.hpp"
 #include "tile_list.hpp"
 #include "world_build.hpp"
@@ -64,8 +64,7 @@ int RunRestamp(const Settings& settings) {
     return Failed;
   }
   std::cout << "restamped " << report.stamped << " tile files of "
-            << location->GameFolderPath().string() << " in the order of " << report.order
-            << "\n";
+            << location->GameFolderPath().string() << " in the order of " << report.order << "\n";
   return 0;
 }
 
@@ -85,9 +84,9 @@ int RunImport(const Settings& settings) {
     platform::ReportProblem("wander-tools", report.error);
     return Failed;
   }
-  std::cout << "imported " << location->GameFolderPath().string() << " into "
-            << settings.output << ": " << report.maps << " maps, " << report.tiles
-            << " tiles, " << report.portals << " portals\n";
+  std::cout << "imported " << location->GameFolderPath().string() << " into " << settings.output
+            << ": " << report.maps << " maps, " << report.tiles << " tiles, " << report.portals
+            << " portals\n";
   return 0;
 }
 
@@ -103,72 +102,73 @@ int RunNew(const Settings& settings) {
 
 }  // namespace
 
-void AddMakingCommands(CLI::App& app, Settings& settings) {
-  CLI::App* build = AddCommand(
-      app, "build",
+void AddSourceCommands(CommandLine& line) {
+  Settings& settings = line.settings;
+  Command build = line.Add(
+      line.program, "build",
       "Make a game folder from world sources (as \"new\" writes them and docs/world-making.md "
       "describes): every source checked, with file and line; the world walked with the game's "
       "own movement and portals from the start, refusing a step that leaves the hero on a "
       "blocking cell and a map the hero can never reach; then every file written whole, the "
       "tiles stamped with times in manifest order, and tile.lst as the game lists them. Nothing "
-      "is written when there is an error.");
-  build->add_option("SRC", settings.sources, "The folder of world sources")->required();
+      "is written when there is an error.",
+      [&] { return RunBuild(settings); });
+  build.Add("SRC", settings.sources, "The folder of world sources").Required();
   build
-      ->add_option("-o,--output", settings.output,
-                   "The drive C folder to write; the world goes into its gd/wander")
-      ->type_name("DIR");
+      .Add("-o,--output", settings.output,
+           "The drive C folder to write; the world goes into its gd/wander")
+      .TypeName("DIR");
   build
-      ->add_option("--game-dir", settings.gameDir,
-                   "Write into this game folder itself instead of a drive C")
-      ->type_name("DIR");
+      .Add("--game-dir", settings.gameDir,
+           "Write into this game folder itself instead of a drive C")
+      .TypeName("DIR");
   build
-      ->add_option("--preview", settings.previews,
-                   "Also write PNG pictures of every map (as the game draws it, the hero on the "
-                   "start cell of grass) and of every tile into this folder")
-      ->type_name("DIR");
-  AddHour(*build, settings.hour);
-  build->callback([&] { throw CLI::RuntimeError(RunBuild(settings)); });
+      .Add("--preview", settings.previews,
+           "Also write PNG pictures of every map (as the game draws it, the hero on the "
+           "start cell of grass) and of every tile into this folder")
+      .TypeName("DIR");
+  AddHour(build, settings.hour);
 
-  CLI::App* fresh = AddCommand(
-      app, "new",
+  Command fresh = line.Add(
+      line.program, "new",
       "Write a small playable world's sources into a new folder: a palette, four tiles drawn "
       "as text, the hero facing four ways, two maps joined by a portal, and remarks in every "
-      "file that explain it. Edit them in any editor, then build.");
-  fresh->add_option("SRC", settings.sources, "The new folder of world sources")->required();
-  fresh->callback([&] { throw CLI::RuntimeError(RunNew(settings)); });
+      "file that explain it. Edit them in any editor, then build.",
+      [&] { return RunNew(settings); });
+  fresh.Add("SRC", settings.sources, "The new folder of world sources").Required();
 
-  CLI::App* import = AddCommand(
-      app, "import",
+  Command importCommand = line.Add(
+      line.program, "import",
       "Turn a game folder into world sources: the maps as grids with a legend made from the "
       "tile names, the portals by sections with ranges folded, the manifest in the world's tile "
       "order with the blocking flags, the palette as text and every picture as a PNG. A build "
       "of them gives back the same bytes of every file the game reads and the same tile order; "
       "a file the sources cannot give back exactly is kept as it is under verbatim/. Stops when "
       "the tiles' listing no longer matches the world's last tile.lst, unless --order says "
-      "which to follow.");
-  AddWorldOptions(*import, settings);
-  import->add_option("-o,--output", settings.output, "The new folder of world sources")
-      ->required()
-      ->type_name("SRC");
-  import
-      ->add_option("--order", settings.order,
-                   "The tile order when the listing and tile.lst differ: tile.lst (the numbers "
-                   "the maps were made with) or listing (the numbers the game gives now)")
-      ->check(CLI::IsMember({"tile.lst", "listing"}));
-  import->callback([&] { throw CLI::RuntimeError(RunImport(settings)); });
+      "which to follow.",
+      [&] { return RunImport(settings); });
+  AddWorldOptions(importCommand, settings);
+  importCommand.Add("-o,--output", settings.output, "The new folder of world sources")
+      .Required()
+      .TypeName("SRC");
+  importCommand
+      .Add("--order", settings.order,
+           "The tile order when the listing and tile.lst differ: tile.lst (the numbers "
+           "the maps were made with) or listing (the numbers the game gives now)")
+      .OneOf({"tile.lst", "listing"});
 
-  CLI::App* restamp = AddCommand(
-      app, "restamp",
+  Command restamp = line.Add(
+      line.program, "restamp",
       "Give the tile files times in the order of the world's last tile.lst (or of the manifest "
       "of its sources), so that the game numbers them as before: the mend for a tile saved "
       "anew in an editor or a world copied without its dates (cp -r). Tile files in neither "
-      "follow, in their present order. Only the files' times change.");
-  AddWorldOptions(*restamp, settings);
+      "follow, in their present order. Only the files' times change.",
+      [&] { return RunRestamp(settings); });
+  AddWorldOptions(restamp, settings);
   restamp
-      ->add_option("--sources", settings.sources,
-                   "Take the order from the manifest of these world sources instead of tile.lst")
-      ->type_name("SRC");
-  restamp->callback([&] { throw CLI::RuntimeError(RunRestamp(settings)); });
+      .Add("--sources", settings.sources,
+           "Take the order from the manifest of these world sources instead of tile.lst")
+      .TypeName("SRC");
 }
 
 }  // namespace wander::tools

@@ -1,5 +1,6 @@
 // The diagnostics of a check: the sink, the texts of messages, and the reports as text and JSON.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "check_context.hpp"
 
@@ -8,8 +9,8 @@ namespace wander::tools {
 namespace fs = std::filesystem;
 using runtime::ErrorNumber;
 
-std::optional<std::size_t> DiagnosticSink::Add(Severity severity, const std::string& file,
-                                               int line, std::string message,
+std::optional<std::size_t> DiagnosticSink::Add(Severity severity, const std::string& file, int line,
+                                               std::string message,
                                                std::optional<runtime::RuntimeError> failure,
                                                std::string item) {
   std::string shown = HostPath(file);
@@ -165,7 +166,7 @@ std::string FormatText(const CheckResult& result) {
          "\n";
 }
 
-nlohmann::json ToJson(const CheckResult& result) {
+std::string FormatJson(const CheckResult& result) {
   nlohmann::json list = nlohmann::json::array();
   for (const Diagnostic& d : result.diagnostics) {
     nlohmann::json entry;
@@ -185,12 +186,13 @@ nlohmann::json ToJson(const CheckResult& result) {
     }
     list.push_back(std::move(entry));
   }
-  return {{"errors", result.Count(Severity::Error)},
-          {"warnings", result.Count(Severity::Warning)},
-          {"maps", result.maps},
-          {"tiles", result.tiles},
-          {"portals", result.portals},
-          {"diagnostics", std::move(list)}};
+  nlohmann::json report = {{"errors", result.Count(Severity::Error)},
+                           {"warnings", result.Count(Severity::Warning)},
+                           {"maps", result.maps},
+                           {"tiles", result.tiles},
+                           {"portals", result.portals},
+                           {"diagnostics", std::move(list)}};
+  return report.dump(2);
 }
 
 }  // namespace wander::tools

@@ -49,8 +49,9 @@ RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {
   } else {
     std::optional<std::vector<Text>> list = ReadTileList(session.Machine());
     if (!list) {
-      report.error = "the world holds no tile.lst to take the order from; name the sources "
-                     "with --sources";
+      report.error =
+          "the world holds no tile.lst to take the order from; name the sources "
+          "with --sources";
       return report;
     }
     order = *list;
@@ -74,8 +75,8 @@ RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     std::optional<fs::path> file = FindHostPath(game, {"TILES", order[i]});
     if (!file) {
-      report.warnings.push_back("tile " + order[i] + " (number " + std::to_string(i + 1) +
-                                " in " + report.order + ") has no file");
+      report.warnings.push_back("tile " + order[i] + " (number " + std::to_string(i + 1) + " in " +
+                                report.order + ") has no file");
       continue;
     }
     if (!SetModified(*file, TileTime(static_cast<int>(i) + 1))) {

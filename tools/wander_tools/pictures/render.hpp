@@ -20,7 +20,7 @@ struct HeroPlacement {
 // The screen after the game's start-up with the clock at the given hour (0..23) and LoadMap of
 // the named map, with the hero sprite drawn on its cell if one is given. Throws
 // runtime::RuntimeError where the game would fail.
-platform::VideoMemory RenderMap(const WorldLocation& location, const runtime::Text& map,
-                                int hour, const std::optional<HeroPlacement>& hero);
+platform::VideoMemory RenderMap(const WorldLocation& location, const runtime::Text& map, int hour,
+                                const std::optional<HeroPlacement>& hero);
 
 }  // namespace wander::tools
