@@ -86,7 +86,7 @@ class PreparedGame {
  public:
   explicit PreparedGame(const std::filesystem::path& driveC, bool recordStartUp = false);
 
-  world::Game& Game() { return instance_.Game(); }
+  world::GameContext& Game() { return instance_.Game(); }
   RecordingDrive& Recorder() { return recorder_; }
   // Host paths of the files opened for reading by the call, in order, each as often as it was
   // opened.

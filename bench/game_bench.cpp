@@ -72,14 +72,14 @@ PreparedGame& GameOn(World world) {
   return *game;
 }
 
-void LoadStartMap(world::Game& game) {
+void LoadStartMap(world::GameContext& game) {
   Text name = world::StartMap;
   world::LoadMap(game, name);
   world::LoadPortals(game);
 }
 
 // The main loop's pass as the game runs it: the hero's cell taken, then the key handled.
-void Pass(world::Game& game, const Text& key) {
+void Pass(world::GameContext& game, const Text& key) {
   world::GameState& state = game.state;
   state.heroCell =
       runtime::StoreNumber(runtime::Extended{state.heroRow} * world::MapColumns + state.heroCol);
@@ -135,7 +135,7 @@ std::vector<std::string> LoadMapFiles() {
 void BM_LoadMap(benchmark::State& state) {
   Guarded(state, [&] {
     PreparedGame& prepared = GameOn(World::Bundled);
-    world::Game& game = prepared.Game();
+    world::GameContext& game = prepared.Game();
     const std::size_t files = LoadMapFiles().size();
     const std::size_t opensBefore = prepared.Recorder().opens;
     for (auto _ : state) {
@@ -173,7 +173,7 @@ std::vector<std::string> LoadPortalsFiles() {
 void BM_LoadPortalsSectionsAhead(benchmark::State& state) {
   Guarded(state, [&] {
     PreparedGame& prepared = GameOn(World::SectionsAhead);
-    world::Game& game = prepared.Game();
+    world::GameContext& game = prepared.Game();
     const std::vector<std::string> files = LoadPortalsFiles();
     const int records = PortalsOfFirstMap(DriveOf(World::SectionsAhead));
     bool found = true;
@@ -212,7 +212,7 @@ struct PassRun {
 // The files one iteration of the passes reads, in order.
 std::vector<std::string> PassFiles(const PassRun& run) {
   PreparedGame& prepared = GameOn(run.world);
-  world::Game& game = prepared.Game();
+  world::GameContext& game = prepared.Game();
   LoadStartMap(game);
   game.state.heroRow = run.row;
   game.state.heroCol = run.col;
@@ -247,7 +247,7 @@ constexpr std::size_t FirstPixel = 11;
 void BM_Passes(benchmark::State& state, const PassRun& run) {
   Guarded(state, [&] {
     PreparedGame& prepared = GameOn(run.world);
-    world::Game& game = prepared.Game();
+    world::GameContext& game = prepared.Game();
     const std::size_t files = PassFiles(run).size();
     LoadStartMap(game);
     game.state.heroRow = run.row;

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wander::fuzzing::SmallWorld small;
   small.Drive().AddFile({"MAPS", "FUZZ.MAP"},
                         std::string(reinterpret_cast<const char*>(data), size));
-  wander::world::Game& game = small.Game();
+  wander::world::GameContext& game = small.Game();
   wander::runtime::Text name = "fuzz";
   try {
     wander::world::LoadMap(game, name);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   small.Drive().AddFile(
       {"PORTAL.DAT"},
       std::string(reinterpret_cast<const char*>(data) + SetupBytes, size - SetupBytes));
-  wander::world::Game& game = small.Game();
+  wander::world::GameContext& game = small.Game();
   wander::world::GameState& state = game.state;
   // Rows -1 and 12 and columns -1 and 20 lie just off the grid, where a step can take the hero.
   state.heroRow = static_cast<wander::runtime::Single>(data[0] % 16) - 2;

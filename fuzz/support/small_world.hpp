@@ -58,7 +58,7 @@ class SmallWorld {
     instance_.Screen().SetGraphicsMode(instance_.Machine());
   }
 
-  world::Game& Game() { return instance_.Game(); }
+  world::GameContext& Game() { return instance_.Game(); }
   platform::MemoryDrive& Drive() { return drive_; }
 
  private:

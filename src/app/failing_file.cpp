@@ -25,9 +25,9 @@ bool IsAboutAFile(runtime::Operation operation) {
 
 // The text as one word for a shell.
 std::string ShellWord(const std::string& text) {
-  bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP"
-                                                       "QRSTUVWXYZ0123456789/._-+:,@%=") ==
-                                    std::string::npos;
+  bool plain = !text.empty() && text.find_first_not_of(
+                                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP"
+                                    "QRSTUVWXYZ0123456789/._-+:,@%=") == std::string::npos;
   if (plain) {
     return text;
   }
@@ -47,7 +47,7 @@ std::string CheckCommand(const platform::HostOptions& host) {
   return "wander-tools check --drive-c " + ShellWord(host.driveRoot.string());
 }
 
-std::string FailingFileLine(world::Game& game, const session::SessionResult& result,
+std::string FailingFileLine(world::GameContext& game, const session::SessionResult& result,
                             const std::string& checkHint) {
   if (!result.error || !IsAboutAFile(result.error->FailingOperation())) {
     return {};

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "session/session.hpp"
 #include "platform/host/host_platform.hpp"
+#include "session/session.hpp"
 #include "world/game.hpp"
 
 namespace wander::app {
@@ -12,7 +12,7 @@ namespace wander::app {
 // For a run that failed opening or reading a file: the words of one line for standard error
 // naming the file by its DOS name and its host path, and the world check that lists every
 // problem of the world at once; checkHint is how to run it on this world. Empty for other ends.
-std::string FailingFileLine(world::Game& game, const session::SessionResult& result,
+std::string FailingFileLine(world::GameContext& game, const session::SessionResult& result,
                             const std::string& checkHint);
 
 // How to run the world check on the world of host: "wander-tools check --drive-c DIR" (or

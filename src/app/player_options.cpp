@@ -5,8 +5,8 @@
 
 #include "app/settings_file.hpp"
 #include "app/xdg_folders.hpp"
-#include "platform/keyboard/host_key_names.hpp"
 #include "platform/keyboard/key_bindings.hpp"
+#include "platform/keyboard/key_usage_names.hpp"
 
 #ifndef WANDER_VERSION
 #define WANDER_VERSION "0"
@@ -28,7 +28,7 @@ void SetScreenshotKey(PlayerOptions& player, const std::string& name) {
     player.window.screenshotKey = 0;
     return;
   }
-  auto key = platform::HostKeyNamed(name);
+  auto key = platform::KeyUsageNamed(name);
   if (!key) {
     Refuse(player, "the screenshot key \"" + name +
                        "\" is no key (names such as F12, Pause, ScrollLock, "

@@ -85,7 +85,7 @@ int HostProblem(const std::string& message) {
 // What the window backend needs to end the run when its display goes away.
 struct LostDisplay {
   RunOutputs outputs;
-  const world::Game* game = nullptr;
+  const world::GameContext* game = nullptr;
   std::optional<runtime::RuntimeError> pending;
 };
 

@@ -12,7 +12,7 @@
 
 namespace wander::app {
 
-bool WriteRunOutputs(const RunOutputs& outputs, const world::Game& game,
+bool WriteRunOutputs(const RunOutputs& outputs, const world::GameContext& game,
                      const SessionResult& result) {
   bool written = true;
   auto note = [&written](const platform::Result<void>& outcome) {
@@ -22,8 +22,8 @@ bool WriteRunOutputs(const RunOutputs& outputs, const world::Game& game,
     }
   };
   if (!outputs.screenshot.empty() && result.graphicsModeWasSet) {
-    note(platform::WriteIndexedPng(platform::ScreenImage(game.screen.Memory()),
-                                   outputs.screenshot));
+    note(
+        platform::WriteIndexedPng(platform::ScreenImage(game.screen.Memory()), outputs.screenshot));
   }
   if (!outputs.stateFile.empty()) {
     note(WriteStateFile(outputs.stateFile, game, result));
@@ -31,15 +31,14 @@ bool WriteRunOutputs(const RunOutputs& outputs, const world::Game& game,
   return written;
 }
 
-void EndForLostDisplay(const RunOutputs& outputs, const world::Game& game,
+void EndForLostDisplay(const RunOutputs& outputs, const world::GameContext& game,
                        const std::optional<runtime::RuntimeError>& pending) {
   platform::ReportProblem("wander", "the display went away; the game ends");
   SessionResult result;
   result.end = pending ? SessionEnd::Error : SessionEnd::Input;
   result.error = pending;
   result.graphicsModeWasSet = game.screen.InGraphicsMode();
-  result.exitStatus =
-      pending ? static_cast<int>(pending->Number()) : platform::DisplayLostStatus;
+  result.exitStatus = pending ? static_cast<int>(pending->Number()) : platform::DisplayLostStatus;
   WriteRunOutputs(outputs, game, result);
   std::fflush(stdout);
   ::_exit(result.exitStatus);

@@ -38,7 +38,7 @@ const char* EndName(SessionEnd end) {
 
 }  // namespace
 
-std::string StateJson(const world::Game& game, const SessionResult& result) {
+std::string StateJson(const world::GameContext& game, const SessionResult& result) {
   const world::GameState& state = game.state;
   nlohmann::json json;
   json["end"] = EndName(result.end);
@@ -63,8 +63,8 @@ std::string StateJson(const world::Game& game, const SessionResult& result) {
   return json.dump() + "\n";
 }
 
-platform::Result<void> WriteStateFile(const std::filesystem::path& file, const world::Game& game,
-                                      const SessionResult& result) {
+platform::Result<void> WriteStateFile(const std::filesystem::path& file,
+                                      const world::GameContext& game, const SessionResult& result) {
   if (platform::Result<void> written = platform::ReplaceFile(file, StateJson(game, result));
       !written) {
     return platform::Problem{"cannot write the state file " + file.string() + ": " +

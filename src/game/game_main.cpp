@@ -18,7 +18,7 @@ using runtime::Extended;
 using runtime::StoreNumber;
 using runtime::Text;
 
-void StartUp(world::Game& game) {
+void StartUp(world::GameContext& game) {
   world::GameState& state = game.state;
   runtime::RunShellCommand(game.machine, "cd c:\\gd\\Wander");
   world::LoadTileCatalogue(game);
@@ -47,7 +47,7 @@ Text WaitForKey(runtime::Machine& machine) {
 }
 
 // Draws the map tile of the hero's cell over the hero.
-void RedrawTileUnderHero(world::Game& game) {
+void RedrawTileUnderHero(world::GameContext& game) {
   world::GameState& state = game.state;
   int cellIndex = runtime::RoundToInteger(Extended{state.heroCell} + 1);
   const Text* cell = state.mapCells.At(cellIndex);
@@ -60,7 +60,7 @@ void RedrawTileUnderHero(world::Game& game) {
 
 }  // namespace
 
-void HandleKey(world::Game& game, const Text& key) {
+void HandleKey(world::GameContext& game, const Text& key) {
   world::GameState& state = game.state;
   state.keyPressed = key;
   ++state.passes;
@@ -71,7 +71,7 @@ void HandleKey(world::Game& game, const Text& key) {
   }
 }
 
-void GameMain(world::Game& game) {
+void GameMain(world::GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::GameMain);
   StartUp(game);
   for (;;) {

@@ -24,7 +24,7 @@ constexpr LightingPeriod periods[] = {
 
 }  // namespace
 
-void Lighting(world::Game& game) {
+void Lighting(world::GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::Lighting);
   runtime::Text clock = runtime::ClockText(game.machine);
   game.state.hourOfDay =

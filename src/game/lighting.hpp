@@ -6,6 +6,6 @@
 namespace wander::game {
 
 // Reads the hour from the clock into hourOfDay and sets attributes 2 and 10 to its colours.
-void Lighting(world::Game& game);
+void Lighting(world::GameContext& game);
 
 }  // namespace wander::game

@@ -88,7 +88,7 @@ Text SpriteFile(Single facing) {
   return "tiles\\chars\\ashup.grh";
 }
 
-void MovementStep(world::Game& game) {
+void MovementStep(world::GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::MovementStep);
   GameState& state = game.state;
 

@@ -8,7 +8,7 @@ namespace wander::game {
 
 // Turns keyPressed into a change of facing and position (with the portal check after the step
 // and the blocking test after that), clamps the hero to the grid and draws its sprite.
-void MovementStep(world::Game& game);
+void MovementStep(world::GameContext& game);
 
 // The key text of the arrow that turns the hero to a facing (1..4): code 0, then "H", "M", "P"
 // or "K".

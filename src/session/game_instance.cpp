@@ -6,7 +6,7 @@ namespace wander::session {
 GameInstance::GameInstance(platform::Platform& platform)
     : machine_(platform),
       textConsole_(screen_),
-      game_(std::make_unique<world::Game>(machine_, screen_)) {
+      game_(std::make_unique<world::GameContext>(machine_, screen_)) {
   machine_.console.AttachScreen(&textConsole_);
 }
 

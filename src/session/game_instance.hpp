@@ -28,8 +28,8 @@ class GameInstance {
   SessionResult Run(std::optional<runtime::RuntimeError>* pending = nullptr);
   void LeaveDisplay();
 
-  world::Game& Game() { return *game_; }
-  const world::Game& Game() const { return *game_; }
+  world::GameContext& Game() { return *game_; }
+  const world::GameContext& Game() const { return *game_; }
   world::GameState& State() { return game_->state; }
   runtime::Machine& Machine() { return machine_; }
   graphics::Screen& Screen() { return screen_; }
@@ -39,7 +39,7 @@ class GameInstance {
   graphics::Screen screen_;
   graphics::TextConsole textConsole_;
   // The game's tables are large; they live on the heap.
-  std::unique_ptr<world::Game> game_;
+  std::unique_ptr<world::GameContext> game_;
   bool displayLeft_ = false;
 };
 

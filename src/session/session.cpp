@@ -10,7 +10,7 @@ namespace wander::session {
 
 namespace {
 
-SessionResult Failed(world::Game& game, const runtime::RuntimeError& error,
+SessionResult Failed(world::GameContext& game, const runtime::RuntimeError& error,
                      std::optional<runtime::RuntimeError>* pending) {
   if (pending != nullptr) {
     *pending = error;
@@ -24,7 +24,7 @@ SessionResult Failed(world::Game& game, const runtime::RuntimeError& error,
 
 }  // namespace
 
-SessionResult RunSession(world::Game& game, std::optional<runtime::RuntimeError>* pending) {
+SessionResult RunSession(world::GameContext& game, std::optional<runtime::RuntimeError>* pending) {
   SessionResult result;
   try {
     game::GameMain(game);
@@ -36,16 +36,17 @@ SessionResult RunSession(world::Game& game, std::optional<runtime::RuntimeError>
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the picture buffer (a host that cannot hold a table, say): the
     // same report as when the buffer cannot be made.
-    result = Failed(
-        game, runtime::RuntimeError(runtime::ErrorNumber::OutOfMemory, runtime::CurrentRoutine(),
-                                    runtime::Operation::MakePictureBuffer),
-        pending);
+    result =
+        Failed(game,
+               runtime::RuntimeError(runtime::ErrorNumber::OutOfMemory, runtime::CurrentRoutine(),
+                                     runtime::Operation::MakePictureBuffer),
+               pending);
   }
   result.graphicsModeWasSet = game.screen.InGraphicsMode();
   return result;
 }
 
-void LeaveDisplay(world::Game& game) {
+void LeaveDisplay(world::GameContext& game) {
   if (game.screen.InGraphicsMode()) {
     game.machine.platform.LeaveGraphicsMode();
   }

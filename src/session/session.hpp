@@ -25,10 +25,10 @@ struct SessionResult {
 // applies), every file closed. The display is left in graphics mode, so that the caller can take
 // a screenshot; LeaveDisplay returns it to how it was found.
 // pending, if given, holds the failure while its report is shown (and waits for its key).
-SessionResult RunSession(world::Game& game,
+SessionResult RunSession(world::GameContext& game,
                          std::optional<runtime::RuntimeError>* pending = nullptr);
 
 // Returns the display to how it was found, if the run set the graphics mode.
-void LeaveDisplay(world::Game& game);
+void LeaveDisplay(world::GameContext& game);
 
 }  // namespace wander::session

@@ -83,8 +83,8 @@ struct GameState {
 };
 
 // One game: its state and the machine and screen it runs on.
-struct Game {
-  Game(runtime::Machine& host, graphics::Screen& display) : machine(host), screen(display) {}
+struct GameContext {
+  GameContext(runtime::Machine& host, graphics::Screen& display) : machine(host), screen(display) {}
 
   runtime::Machine& machine;
   graphics::Screen& screen;

@@ -16,7 +16,7 @@ Text MapPath(const Text& name) {
   return runtime::Concat("maps\\", path);
 }
 
-void LoadMap(Game& game, Text& name) {
+void LoadMap(GameContext& game, Text& name) {
   runtime::RoutineScope scope(runtime::Routine::LoadMap);
   if (name.empty()) {
     return;

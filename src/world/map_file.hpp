@@ -15,6 +15,6 @@ Text MapPath(const Text& name);
 // Loads the map of the given name and draws it. An empty name changes nothing. Otherwise
 // currentMap becomes the name, and the caller's variable becomes the path that was opened:
 // "maps\" + name, with ".map" added when the name holds no dot.
-void LoadMap(Game& game, Text& name);
+void LoadMap(GameContext& game, Text& name);
 
 }  // namespace wander::world

@@ -38,7 +38,8 @@ PortalRecord ReadPortalRecord(const GameState& state, int index) {
 const PortalNumbers& ReadPortalNumbers(GameState& state, int index) {
   const Text& rowText = *state.portalFields.At(index);
   const Text& columnText = *state.portalFields.At(index + 1);
-  PortalNumbers& numbers = state.portalNumbers.at(static_cast<std::size_t>(index / PortalRecordFields));
+  PortalNumbers& numbers =
+      state.portalNumbers.at(static_cast<std::size_t>(index / PortalRecordFields));
   if (numbers.known && numbers.rowText == rowText && numbers.columnText == columnText) {
     return numbers;
   }
@@ -51,7 +52,7 @@ const PortalNumbers& ReadPortalNumbers(GameState& state, int index) {
   return numbers;
 }
 
-void LoadPortals(Game& game) {
+void LoadPortals(GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::LoadPortals);
   GameState& state = game.state;
   runtime::InputChannels& channels = game.machine.channels;

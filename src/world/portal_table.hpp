@@ -49,6 +49,6 @@ const PortalNumbers& ReadPortalNumbers(GameState& state, int index);
 // Empties portalFields and fills it with the body lines of the section of currentMap: the
 // lines after the header field "//" + name (letter case ignored) up to the first line holding
 // "\\". Lines beyond the 960 fields of the table are read and not stored.
-void LoadPortals(Game& game);
+void LoadPortals(GameContext& game);
 
 }  // namespace wander::world

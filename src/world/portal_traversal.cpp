@@ -48,7 +48,7 @@ void ShiftRow(GameState& state, Single offset, int upSign) {
 
 }  // namespace
 
-void CheckPortals(Game& game) {
+void CheckPortals(GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::CheckPortals);
   GameState& state = game.state;
 

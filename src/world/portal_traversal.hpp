@@ -9,6 +9,6 @@ namespace wander::world {
 // empty row field or the end of the table. On a match: loads the destination map and its
 // portals, places the hero by the record's option ("NOSTAY", "STAYX+n", "STAYX-n"), and goes on
 // scanning the new table from the next record.
-void CheckPortals(Game& game);
+void CheckPortals(GameContext& game);
 
 }  // namespace wander::world

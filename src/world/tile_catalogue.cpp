@@ -9,7 +9,7 @@ using runtime::Extended;
 using runtime::RoundToInteger;
 using runtime::StoreNumber;
 
-void LoadTileCatalogue(Game& game) {
+void LoadTileCatalogue(GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::LoadTileCatalogue);
   runtime::InputChannels& channels = game.machine.channels;
   GameState& state = game.state;

@@ -12,6 +12,6 @@ constexpr int CatalogueChannel = 3;
 // Has the shell list the tiles folder into "tile.lst", oldest file first, and reads it and
 // "boundary.lst" on channel 3 into tileNames, tileBlocking and tileCount. Entries beyond the
 // 480 of the tables are read and not stored.
-void LoadTileCatalogue(Game& game);
+void LoadTileCatalogue(GameContext& game);
 
 }  // namespace wander::world

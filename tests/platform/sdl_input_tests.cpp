@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard/key_bindings.hpp"
+#include "platform/keyboard/key_usage_names.hpp"
 #include "platform/sdl/sdl_pad.hpp"
 #include "platform/sdl/sdl_platform.hpp"
-#include "platform/keyboard/host_key_names.hpp"
-#include "platform/keyboard/key_bindings.hpp"
 #include "support/game_run.hpp"
 #include "support/window_parts.hpp"
 
@@ -38,8 +38,8 @@ TEST(SdlBindings, AddToTheDefaultsAndReplaceOrTakeBackABinding) {
     int scanCode;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_UP, 0, 72},    {SDL_SCANCODE_RIGHT, 0, 77}, {SDL_SCANCODE_KP_2, 0, 80},
-      {SDL_SCANCODE_W, 0, 72},     {SDL_SCANCODE_A, 0, 75},     {SDL_SCANCODE_KP_8, 0, 80},
+      {SDL_SCANCODE_UP, 0, 72},     {SDL_SCANCODE_RIGHT, 0, 77}, {SDL_SCANCODE_KP_2, 0, 80},
+      {SDL_SCANCODE_W, 0, 72},      {SDL_SCANCODE_A, 0, 75},     {SDL_SCANCODE_KP_8, 0, 80},
       {SDL_SCANCODE_ESCAPE, -1, 0}, {SDL_SCANCODE_S, -1, 0},
   };
   for (const Case& c : cases) {
@@ -70,7 +70,7 @@ TEST(SdlBindings, RefuseEntriesThatNameNoKey) {
 
 // The settings are checked without the window library, by names of our own: they must find
 // exactly what the window library's own lookups find, for every name either side knows.
-TEST(HostKeyNames, FindWhatTheWindowLibraryFinds) {
+TEST(KeyUsageNames, FindWhatTheWindowLibraryFinds) {
   for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
     std::string name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
     if (name.empty()) {
@@ -78,9 +78,9 @@ TEST(HostKeyNames, FindWhatTheWindowLibraryFinds) {
     }
     SCOPED_TRACE(name);
     std::optional<int> expected = SDL_GetScancodeFromName(name.c_str());
-    EXPECT_EQ(HostKeyNamed(name), expected);
+    EXPECT_EQ(KeyUsageNamed(name), expected);
   }
-  for (const NamedNumber& key : HostKeyNames()) {
+  for (const NamedNumber& key : KeyUsageNames()) {
     EXPECT_EQ(SDL_GetScancodeFromName(key.name), key.number) << key.name;
   }
   for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
@@ -94,13 +94,12 @@ TEST(HostKeyNames, FindWhatTheWindowLibraryFinds) {
   }
   // Letter case and blanks around a name do not matter, as they do not to the window library;
   // nothing else is a name.
-  EXPECT_EQ(HostKeyNamed(" keypad 8 "), std::optional<int>(SDL_SCANCODE_KP_8));
-  EXPECT_EQ(HostKeyNamed("LEFT SHIFT"), std::optional<int>(SDL_SCANCODE_LSHIFT));
-  EXPECT_EQ(PadButtonNamed("LeftShoulder"),
-            std::optional<int>(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+  EXPECT_EQ(KeyUsageNamed(" keypad 8 "), std::optional<int>(SDL_SCANCODE_KP_8));
+  EXPECT_EQ(KeyUsageNamed("LEFT SHIFT"), std::optional<int>(SDL_SCANCODE_LSHIFT));
+  EXPECT_EQ(PadButtonNamed("LeftShoulder"), std::optional<int>(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
   for (const char* name : {"", " ", "Keypad8", "F25", "Ŵ", "W\n"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(HostKeyNamed(name).has_value(),
+    EXPECT_EQ(KeyUsageNamed(name).has_value(),
               SDL_GetScancodeFromName(name) != SDL_SCANCODE_UNKNOWN);
     EXPECT_EQ(PadButtonNamed(name).has_value(),
               SDL_GameControllerGetButtonFromString(name) != SDL_CONTROLLER_BUTTON_INVALID);
@@ -147,10 +146,10 @@ TEST(Gamepads, GiveArrowsForTheDpadAndTheStickAndEscForItsButton) {
     int value;
     int given;
   } stick[] = {
-      {SDL_CONTROLLER_AXIS_LEFTX, 10000, 0},  {SDL_CONTROLLER_AXIS_LEFTX, 20000, 77},
-      {SDL_CONTROLLER_AXIS_LEFTX, 15000, 0},  {SDL_CONTROLLER_AXIS_LEFTX, 17000, 0},
-      {SDL_CONTROLLER_AXIS_LEFTX, 5000, 0},   {SDL_CONTROLLER_AXIS_LEFTY, 30000, 80},
-      {SDL_CONTROLLER_AXIS_LEFTY, 0, 0},      {SDL_CONTROLLER_AXIS_LEFTX, 0, 0},
+      {SDL_CONTROLLER_AXIS_LEFTX, 10000, 0},   {SDL_CONTROLLER_AXIS_LEFTX, 20000, 77},
+      {SDL_CONTROLLER_AXIS_LEFTX, 15000, 0},   {SDL_CONTROLLER_AXIS_LEFTX, 17000, 0},
+      {SDL_CONTROLLER_AXIS_LEFTX, 5000, 0},    {SDL_CONTROLLER_AXIS_LEFTY, 30000, 80},
+      {SDL_CONTROLLER_AXIS_LEFTY, 0, 0},       {SDL_CONTROLLER_AXIS_LEFTX, 0, 0},
       {SDL_CONTROLLER_AXIS_LEFTY, -32768, 72}, {SDL_CONTROLLER_AXIS_RIGHTX, 32767, 0},
   };
   for (const auto& move : stick) {

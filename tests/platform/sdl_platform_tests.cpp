@@ -28,8 +28,8 @@
 namespace wander::platform {
 namespace {
 
-using sdl::HostKey;
 using sdl::KeyModifiers;
+using sdl::ReservedKey;
 using testing::TempFolder;
 
 constexpr KeyModifiers Plain{};
@@ -149,13 +149,13 @@ TEST(SdlKeys, ReadTheModifierBitsOfBothSides) {
 }
 
 TEST(SdlKeys, KeepAltEnterAndPrintScreenForTheHost) {
-  EXPECT_EQ(sdl::HostKeyOf(SDL_SCANCODE_RETURN, Alt), HostKey::ToggleFullscreen);
-  EXPECT_EQ(sdl::HostKeyOf(SDL_SCANCODE_KP_ENTER, Alt), HostKey::ToggleFullscreen);
-  EXPECT_EQ(sdl::HostKeyOf(SDL_SCANCODE_PRINTSCREEN, Plain), HostKey::Screenshot);
-  EXPECT_EQ(sdl::HostKeyOf(SDL_SCANCODE_PRINTSCREEN, Alt), HostKey::Screenshot);
-  EXPECT_EQ(sdl::HostKeyOf(SDL_SCANCODE_RETURN, Plain), HostKey::None);
-  EXPECT_EQ(sdl::HostKeyOf(SDL_SCANCODE_RETURN, Ctrl), HostKey::None);
-  EXPECT_EQ(sdl::HostKeyOf(SDL_SCANCODE_A, Alt), HostKey::None);
+  EXPECT_EQ(sdl::ReservedKeyOf(SDL_SCANCODE_RETURN, Alt), ReservedKey::ToggleFullscreen);
+  EXPECT_EQ(sdl::ReservedKeyOf(SDL_SCANCODE_KP_ENTER, Alt), ReservedKey::ToggleFullscreen);
+  EXPECT_EQ(sdl::ReservedKeyOf(SDL_SCANCODE_PRINTSCREEN, Plain), ReservedKey::Screenshot);
+  EXPECT_EQ(sdl::ReservedKeyOf(SDL_SCANCODE_PRINTSCREEN, Alt), ReservedKey::Screenshot);
+  EXPECT_EQ(sdl::ReservedKeyOf(SDL_SCANCODE_RETURN, Plain), ReservedKey::None);
+  EXPECT_EQ(sdl::ReservedKeyOf(SDL_SCANCODE_RETURN, Ctrl), ReservedKey::None);
+  EXPECT_EQ(sdl::ReservedKeyOf(SDL_SCANCODE_A, Alt), ReservedKey::None);
 }
 
 struct LayoutCase {

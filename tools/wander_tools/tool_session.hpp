@@ -52,7 +52,7 @@ class ToolSession {
   // All of the start-up before the first map: the four steps above, in order.
   void StartUp();
 
-  world::Game& Game() { return instance_.Game(); }
+  world::GameContext& Game() { return instance_.Game(); }
   world::GameState& State() { return instance_.State(); }
   runtime::Machine& Machine() { return instance_.Machine(); }
   graphics::Screen& Screen() { return instance_.Screen(); }

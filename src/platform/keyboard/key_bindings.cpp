@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/keyboard/key_usage_names.hpp"
 #include "platform/keyboard/pc_keyboard.hpp"
-#include "platform/keyboard/host_key_names.hpp"
 
 namespace wander::platform {
 
@@ -68,10 +68,10 @@ Result<std::vector<KeyBinding>> BindingsWith(const std::vector<std::string>& ent
     }
     std::string hostName = entry.substr(0, equals);
     std::string gameName = TrimmedName(entry.substr(equals + 1));
-    auto usbKey = HostKeyNamed(hostName);
+    auto usbKey = KeyUsageNamed(hostName);
     if (!usbKey) {
       return Problem{"the binding \"" + entry + "\" names no host key \"" + TrimmedName(hostName) +
-              "\" (names such as W, Keypad 8, Right, Space, F5)"};
+                     "\" (names such as W, Keypad 8, Right, Space, F5)"};
     }
     if (Lower(gameName) == "none") {
       Bind(bindings, {*usbKey, {}, true});
@@ -80,7 +80,7 @@ Result<std::vector<KeyBinding>> BindingsWith(const std::vector<std::string>& ent
     auto keystroke = GameKeyNamed(gameName);
     if (!keystroke) {
       return Problem{"the binding \"" + entry + "\" names no game key \"" + gameName +
-              "\" (up, down, left, right, esc or none)"};
+                     "\" (up, down, left, right, esc or none)"};
     }
     Bind(bindings, {*usbKey, *keystroke, false});
   }

@@ -13,7 +13,7 @@ namespace wander::platform {
 // One host key bound to a game key: whatever the shift state, pressing it gives keystroke and
 // nothing else. unbound: the host key gives its own keystroke again (a default taken back).
 struct KeyBinding {
-  int usbKey = 0;  // the physical key's USB usage number (HostKeyNamed)
+  int usbKey = 0;  // the physical key's USB usage number (KeyUsageNamed)
   Keystroke keystroke;
   bool unbound = false;
 };
@@ -23,7 +23,7 @@ struct KeyBinding {
 std::optional<Keystroke> GameKeyNamed(const std::string& name);
 
 // The bindings in force: the arrow keys, the number pad's 8, 2, 4 and 6 and Esc to the game's
-// arrows and Esc, then the entries, each "HOSTKEY=GAMEKEY" (a host key name of HostKeyNamed,
+// arrows and Esc, then the entries, each "HOSTKEY=GAMEKEY" (a host key name of KeyUsageNamed,
 // such as "W", "Keypad 8", "Right", in any letter case; a game key name, or "none" to take a
 // binding back). A later binding of the same host key replaces an earlier one. The problem
 // names the first entry that names no key.

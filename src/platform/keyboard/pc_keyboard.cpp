@@ -172,15 +172,15 @@ std::optional<Keystroke> TranslatePcKey(int usbKey, KeyModifiers modifiers) {
   return std::nullopt;
 }
 
-HostKey HostKeyOf(int usbKey, KeyModifiers modifiers) {
+ReservedKey ReservedKeyOf(int usbKey, KeyModifiers modifiers) {
   if (usbKey == UsbKey::PrintScreen) {
-    return HostKey::Screenshot;
+    return ReservedKey::Screenshot;
   }
   bool enter = usbKey == UsbKey::Return || usbKey == UsbKey::PadEnter;
   if (enter && modifiers.alt) {
-    return HostKey::ToggleFullscreen;
+    return ReservedKey::ToggleFullscreen;
   }
-  return HostKey::None;
+  return ReservedKey::None;
 }
 
 }  // namespace wander::platform

@@ -95,13 +95,13 @@ struct KeyModifiers {
 std::optional<Keystroke> TranslatePcKey(int usbKey, KeyModifiers modifiers);
 
 // Keys the host keeps for itself; the game never sees them.
-enum class HostKey {
+enum class ReservedKey {
   None,
   ToggleFullscreen,  // Alt+Enter
   Screenshot,        // Print Screen, with any shift state
 };
 
 // Which host key, if any, a key press is.
-HostKey HostKeyOf(int usbKey, KeyModifiers modifiers);
+ReservedKey ReservedKeyOf(int usbKey, KeyModifiers modifiers);
 
 }  // namespace wander::platform

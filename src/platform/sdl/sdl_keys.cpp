@@ -28,8 +28,8 @@ std::optional<Keystroke> TranslateKey(int sdlScancode, KeyModifiers modifiers) {
   return TranslatePcKey(sdlScancode, modifiers);
 }
 
-HostKey HostKeyOf(int sdlScancode, KeyModifiers modifiers) {
-  return platform::HostKeyOf(sdlScancode, modifiers);
+ReservedKey ReservedKeyOf(int sdlScancode, KeyModifiers modifiers) {
+  return platform::ReservedKeyOf(sdlScancode, modifiers);
 }
 
 }  // namespace wander::platform::sdl

@@ -9,8 +9,8 @@
 
 namespace wander::platform::sdl {
 
-using platform::HostKey;
 using platform::KeyModifiers;
+using platform::ReservedKey;
 
 // The shift states of a window key event; sdlModifiers: the event's modifier bits as the
 // window library gives them (left and right keys alike).
@@ -22,6 +22,6 @@ KeyModifiers ModifiersFromSdl(std::uint16_t sdlModifiers);
 std::optional<Keystroke> TranslateKey(int sdlScancode, KeyModifiers modifiers);
 
 // Which host key, if any, a key press is.
-HostKey HostKeyOf(int sdlScancode, KeyModifiers modifiers);
+ReservedKey ReservedKeyOf(int sdlScancode, KeyModifiers modifiers);
 
 }  // namespace wander::platform::sdl

@@ -155,12 +155,12 @@ std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
   }
   int scancode = event.key.keysym.scancode;
   sdl::KeyModifiers modifiers = sdl::ModifiersFromSdl(event.key.keysym.mod);
-  sdl::HostKey hostKey = sdl::HostKeyOf(scancode, modifiers);
-  if (hostKey == sdl::HostKey::None && options.screenshotKey != 0 &&
+  sdl::ReservedKey hostKey = sdl::ReservedKeyOf(scancode, modifiers);
+  if (hostKey == sdl::ReservedKey::None && options.screenshotKey != 0 &&
       scancode == options.screenshotKey) {
-    hostKey = sdl::HostKey::Screenshot;
+    hostKey = sdl::ReservedKey::Screenshot;
   }
-  if (hostKey == sdl::HostKey::None) {
+  if (hostKey == sdl::ReservedKey::None) {
     std::optional<Keystroke> keystroke;
     auto bound = bindings.find(scancode);
     if (bound != bindings.end() && !bound->second.unbound) {
@@ -177,7 +177,7 @@ std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
   if (event.key.repeat != 0) {
     return std::nullopt;
   }
-  if (hostKey == sdl::HostKey::ToggleFullscreen) {
+  if (hostKey == sdl::ReservedKey::ToggleFullscreen) {
     bool fullscreen = video.ToggleFullscreen();
     repaintNeeded = true;
     if (options.fullscreenChanged) {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/keyboard/key_bindings.hpp"
 #include "platform/parts.hpp"
 #include "platform/platform.hpp"
-#include "platform/keyboard/key_bindings.hpp"
 
 namespace wander::platform {
 
@@ -43,7 +43,7 @@ struct WindowOptions {
   // the screen's own 320 x 200 one.
   bool screenshotAsShown = false;
   // A second screenshot key besides Print Screen, which desktops often keep for themselves: its
-  // USB usage number (HostKeyNamed), or 0 for none.
+  // USB usage number (KeyUsageNamed), or 0 for none.
   int screenshotKey = 0;
   // Host keys bound to game keys (key_bindings.hpp); empty: none at all, every key as itself.
   std::vector<KeyBinding> bindings;

@@ -1,5 +1,5 @@
 // The host's key names and the game controllers' button names, as the window library gives them.
-#include "platform/keyboard/host_key_names.hpp"
+#include "platform/keyboard/key_usage_names.hpp"
 
 #include <cctype>
 #include <cstring>
@@ -105,7 +105,7 @@ std::string TrimmedName(const std::string& name) {
   return name.substr(first, last - first + 1);
 }
 
-std::optional<int> HostKeyNamed(const std::string& name) {
+std::optional<int> KeyUsageNamed(const std::string& name) {
   return Find(HostKeys, name);
 }
 
@@ -113,7 +113,7 @@ std::optional<int> PadButtonNamed(const std::string& name) {
   return Find(PadButtons, name);
 }
 
-std::span<const NamedNumber> HostKeyNames() {
+std::span<const NamedNumber> KeyUsageNames() {
   return HostKeys;
 }
 
