@@ -13,7 +13,12 @@ platform::Result<std::unique_ptr<platform::Platform>> MakeWindowPlatform(
     return platform::Problem{"cannot open a window: " + module.error() +
                              "; run with --headless to play without one"};
   }
-  return (*module)->makePlatform(std::move(parts), options);
+  auto platform = (*module)->makePlatform(std::move(parts), options);
+  if (!platform) {
+    return platform::Problem{"cannot open a window: " + platform.error() +
+                             "; run with --headless to play without one"};
+  }
+  return platform;
 }
 
 }  // namespace wander::app

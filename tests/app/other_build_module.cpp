@@ -4,9 +4,9 @@
 
 namespace {
 
-std::unique_ptr<wander::platform::Platform> NoPlatform(wander::platform::WindowParts,
-                                                       wander::platform::WindowOptions) {
-  return nullptr;
+wander::platform::Result<std::unique_ptr<wander::platform::Platform>> NoPlatform(
+    wander::platform::WindowParts, wander::platform::WindowOptions) {
+  return wander::platform::Problem{"no platform"};
 }
 
 wander::platform::Result<std::unique_ptr<wander::platform::ScreenViewer>> NoViewer(

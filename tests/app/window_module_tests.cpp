@@ -99,5 +99,21 @@ TEST_F(WindowModule, AMissingOrBrokenModuleIsOneLineAndAHostProblem) {
   }
 }
 
+TEST_F(WindowModule, NoDisplayIsOneLineAndAHostProblemBeforeAnythingIsWritten) {
+  // Given a game with a window on a host with no display at all,
+  ProcessResult run =
+      RunProgram({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                  WANDER_BINARY, "--drive-c", world.DriveC().string(), "--keys", "esc"});
+  // then it ends at once with one line saying what to do, and without the game's report,
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors.rfind("wander: cannot open a window: ", 0), 0u) << run.errors;
+  EXPECT_NE(run.errors.find("--headless"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+  // before the game wrote its tile list.
+  EXPECT_FALSE(fs::exists(world.GameFolder() / "TILE.LST") ||
+               fs::exists(world.GameFolder() / "tile.lst"));
+}
+
 }  // namespace
 }  // namespace wander::testing

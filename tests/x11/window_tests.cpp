@@ -140,12 +140,17 @@ class WindowPlay : public ::testing::Test {
   // the keyboard focus.
   std::unique_ptr<WindowedProgram> StartWindow(const fs::path& driveC,
                                                const std::vector<std::string>& extra = {"--scale",
-                                                                                        "2"}) {
-    std::vector<std::string> arguments{WANDER_BINARY, "--drive-c", driveC.string(),
-                                       "--clock",     Clock,       "--state",
+                                                                                        "2"},
+                                               bool outputToFile = false) {
+    std::vector<std::string> arguments{WANDER_BINARY,
+                                       "--drive-c",
+                                       driveC.string(),
+                                       "--clock",
+                                       Clock,
+                                       "--state",
                                        (runFolder.Path() / "state.json").string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    auto program = std::make_unique<WindowedProgram>(arguments, runFolder.Path());
+    auto program = std::make_unique<WindowedProgram>(arguments, runFolder.Path(), outputToFile);
     auto found = display.WaitForWindow("Wander", WindowSeconds);
     if (!found) {
       ADD_FAILURE() << "no window appeared; the program said: " << program->Errors();
@@ -346,15 +351,22 @@ TEST_F(WindowPlay, AMissingMapBehindAPortalShowsTheReportAndWaitsForAKey) {
       WithConsoleText(headless.image, headless.output + "\r\nHit any key to return to system");
   ASSERT_FALSE(Differences(expected, headless.frame).empty()) << "no text drawn";
 
-  auto program = StartWindow(windowDrive.Path());
-  ASSERT_NE(window, 0UL);
-  Type(IntoTheHouse);
-  ASSERT_TRUE(Shows(expected)) << "the report in the window";
+  // Whatever standard output is: the window is the console.
+  for (bool outputToFile : {false, true}) {
+    SCOPED_TRACE(outputToFile ? "output to a file" : "output to /dev/null");
+    auto program = StartWindow(windowDrive.Path(), {"--scale", "2"}, outputToFile);
+    ASSERT_NE(window, 0UL);
+    Type(IntoTheHouse);
+    ASSERT_TRUE(Shows(expected)) << "the report in the window";
 
-  // It waits for the key: still running a second later, then ending with the error number.
-  EXPECT_EQ(program->WaitForExit(1.0), std::nullopt);
-  Type("space");
-  EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(53)) << program->Errors();
+    // It waits for the key: still running seconds later, then ending with the error number.
+    EXPECT_EQ(program->WaitForExit(outputToFile ? 3.0 : 1.0), std::nullopt);
+    Type("space");
+    EXPECT_EQ(program->WaitForExit(AnswerSeconds), std::optional<int>(53)) << program->Errors();
+    if (outputToFile) {
+      EXPECT_NE(program->Output().find("File not found"), std::string::npos) << program->Output();
+    }
+  }
 }
 
 // Waits until the folder holds count screenshots; the ones it holds then.
@@ -467,10 +479,9 @@ TEST_F(WindowPlay, ARecordingMadeInTheWindowReplaysHeadlessToTheSameStateAndPict
   EXPECT_NE(text.find("clock 12:00:00.00"), std::string::npos) << text;
   fs::path shot = runFolder.Path() / "replay.png";
   fs::path state = runFolder.Path() / "replay.json";
-  ProcessResult replay =
-      RunProgram({WANDER_BINARY, "--headless", "--drive-c", headlessDrive.Path().string(),
-                  "--keys", "@" + recording.string(), "--screenshot", shot.string(), "--state",
-                  state.string()});
+  ProcessResult replay = RunProgram(
+      {WANDER_BINARY, "--headless", "--drive-c", headlessDrive.Path().string(), "--keys",
+       "@" + recording.string(), "--screenshot", shot.string(), "--state", state.string()});
   ASSERT_EQ(replay.exitStatus, 0) << replay.errors;
   nlohmann::json replayed = ReadJson(state);
   EXPECT_EQ(replayed["end"], "esc");

@@ -61,8 +61,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 WindowedProgram::WindowedProgram(const std::vector<std::string>& arguments,
-                                 const std::filesystem::path& folder)
-    : errorsFile_(folder / "stderr.txt") {
+                                 const std::filesystem::path& folder, bool outputToFile)
+    : errorsFile_(folder / "stderr.txt"), outputFile_(outputToFile ? folder / "stdout.txt" : "") {
   // Everything the child needs is made before the fork: the child only calls what is safe in a
   // copy of a process with other threads.
   std::vector<std::string> argumentCopies = arguments;
@@ -76,8 +76,10 @@ WindowedProgram::WindowedProgram(const std::vector<std::string>& arguments,
     }
     int null = open("/dev/null", O_RDWR);
     int errors = open(errorsFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int output =
+        outputFile_.empty() ? null : open(outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
+    dup2(output, STDOUT_FILENO);
     dup2(errors, STDERR_FILENO);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -111,6 +113,13 @@ std::optional<int> WindowedProgram::WaitForExit(double timeoutSeconds) {
 
 std::string WindowedProgram::Errors() const {
   std::ifstream file(errorsFile_);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string WindowedProgram::Output() const {
+  std::ifstream file(outputFile_);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();

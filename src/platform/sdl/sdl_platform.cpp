@@ -371,8 +371,11 @@ void SdlPlatform::WaitForAnyKey() {
   State& state = *state_;
   state.script.DiscardRest();
   if (!state.video.IsOpen()) {
+    // Before the window opened, the prompt is the terminal's, where it can be seen.
     state.keys.clear();
-    sdl::WaitForTerminalKey();
+    if (state.parts.outputIsConsole) {
+      sdl::WaitForTerminalKey();
+    }
     return;
   }
   state.DrainEvents();
@@ -400,21 +403,31 @@ void SdlPlatform::WaitForAnyKey() {
   }
 }
 
+Result<void> SdlPlatform::ConnectDisplay() {
+  // An idle game waiting for a key should not keep the desktop awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl::PreferDisplayDrivers();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::string reason = SDL_GetError();
+    SDL_Quit();
+    return Problem{reason};
+  }
+  state_->sdlStarted = true;
+  return {};
+}
+
 bool SdlPlatform::EnterGraphicsMode(const VideoMemory& memory) {
   State& state = *state_;
   state.memory = &memory;
   if (state.video.IsOpen()) {
     return true;
   }
-  // An idle game waiting for a key should not keep the desktop awake.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  sdl::PreferDisplayDrivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    ReportNoWindow(SDL_GetError());
-    SDL_Quit();
-    return false;
+  if (!state.sdlStarted) {
+    if (auto display = ConnectDisplay(); !display) {
+      ReportNoWindow(display.error());
+      return false;
+    }
   }
-  state.sdlStarted = true;
   std::string error;
   if (!state.video.Open(WindowTitle, error)) {
     ReportNoWindow(error);
@@ -448,8 +461,10 @@ bool SdlPlatform::StandardInputIsConsole() {
   return state_->parts.standardInput.IsConsole();
 }
 
+// The window is the console of a game in a window: the report is drawn there and its prompt
+// waits for a key there, whatever standard output is (a file of the desktop session, say).
 bool SdlPlatform::StandardOutputIsConsole() {
-  return state_->parts.outputIsConsole;
+  return true;
 }
 
 std::optional<std::uint8_t> SdlPlatform::ReadStandardInput() {

@@ -17,9 +17,11 @@ struct WindowModule {
   // sources that shape this table, so that a program never calls a module of another build.
   // It is the first field in every build, so that any module's can be compared.
   const char* build = "";
-  // The window backend on the parts with the options; nothing needs a display until the game
-  // enters the graphics mode.
-  std::unique_ptr<Platform> (*makePlatform)(WindowParts parts, WindowOptions options) = nullptr;
+  // The window backend on the parts with the options, connected to its display (the window
+  // opens when the game enters the graphics mode); the problem is the host's reason when there
+  // is no display.
+  Result<std::unique_ptr<Platform>> (*makePlatform)(WindowParts parts,
+                                                    WindowOptions options) = nullptr;
   // A window of its own titled title, sized by options.scale (0 fits the desktop), for a
   // program that draws the screens itself; the problem is the host's reason when no window
   // opens (no display, ...).

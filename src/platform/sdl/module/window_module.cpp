@@ -6,14 +6,19 @@
 
 #include "platform/sdl/module/sdl_viewer.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/sdl/sdl_video.hpp"
 #include "platform/window/window_build.hpp"
 
 namespace wander::platform {
 
 namespace {
 
-std::unique_ptr<Platform> MakeSdlPlatform(WindowParts parts, WindowOptions options) {
-  return std::make_unique<SdlPlatform>(std::move(parts), std::move(options));
+Result<std::unique_ptr<Platform>> MakeSdlPlatform(WindowParts parts, WindowOptions options) {
+  auto platform = std::make_unique<SdlPlatform>(std::move(parts), std::move(options));
+  if (auto display = platform->ConnectDisplay(); !display) {
+    return Problem{sdl::NoDisplayReason(display.error())};
+  }
+  return std::unique_ptr<Platform>(std::move(platform));
 }
 
 static_assert(std::string_view(WindowModuleEntryName) == "WanderWindowModule");
