@@ -2,7 +2,8 @@
 # Builds the Debian package of Wander into build-package and, with --check, installs it with apt
 # on this machine, plays a headless game with it as a user of its own with a fresh home, and one
 # in a window (its window module), shows a map in the tools' preview window (the same module),
-# runs lintian and appstreamcli on it, and removes it again: package.sh [--check].
+# runs lintian and appstreamcli on it, and removes it again: package.sh [--check]. The check
+# first reads the package itself: its description, its maintainer and its binaries' hardening.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,10 +21,53 @@ rm -f "$folder"/wander_*.deb
 }
 deb=$(ls "$folder"/wander_*.deb)
 echo "package: $deb"
-dpkg-deb --field "$deb" Package Version Depends
+dpkg-deb --field "$deb" Package Version Maintainer Depends
 if [ "${1:-}" != "--check" ]; then
   exit 0
 fi
+
+# The long description is plain paragraphs: a line indented further than the one space of the
+# control file is one that apt would show as preformatted text.
+if dpkg-deb --field "$deb" Description | tail -n +2 | grep '^  ' >/dev/null; then
+  echo "package: the description has lines that apt would show preformatted:"
+  dpkg-deb --field "$deb" Description
+  exit 1
+fi
+
+# The maintainer of a build that sets no WANDER_MAINTAINER is the placeholder on the reserved
+# domain .invalid, which no mail reaches; a package for others names a real one.
+if dpkg-deb --field "$deb" Maintainer | grep '@example\.invalid>$' >/dev/null; then
+  echo "package: the maintainer is the placeholder; a release sets WANDER_MAINTAINER"
+fi
+
+# Every binary is hardened: relocations read-only and bound at start-up, the C library's checked
+# calls in use, and none of the compilers' notes left in it. (grep reads all of its input here:
+# with -q it would stop early, and the writer's broken pipe would fail the pipeline.)
+unpacked=$folder/unpacked
+rm -rf "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+binaries=0
+unhardened() {
+  echo "package: ${1#"$unpacked"} $2"
+  exit 1
+}
+while IFS= read -r -d '' file; do
+  [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = "7f454c46" ] || continue
+  binaries=$((binaries + 1))
+  readelf -lW "$file" | grep GNU_RELRO >/dev/null || unhardened "$file" "has writable relocations"
+  readelf -dW "$file" | grep -E 'BIND_NOW|FLAGS_1.* NOW' >/dev/null ||
+    unhardened "$file" "binds lazily"
+  readelf -W --dyn-syms "$file" | grep '__[a-z_]*_chk' >/dev/null ||
+    unhardened "$file" "calls none of the C library's checked functions"
+  ! readelf -SW "$file" | grep '\.comment' >/dev/null ||
+    unhardened "$file" "keeps a .comment section"
+done < <(find "$unpacked" -type f -print0)
+rm -rf "$unpacked"
+if [ "$binaries" -ne 3 ]; then
+  echo "package: $binaries binaries, not the game, the tools and the window module"
+  exit 1
+fi
+echo "package: the game, the tools and the window module are hardened"
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -89,6 +133,10 @@ shown=$("${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin SDL_VID
 echo "package: the installed wander-tools preview showed a map in a window of the dummy video driver"
 rm -rf "$home"
 
+echo "package: the installed description:"
+apt show wander 2>/dev/null | sed -n '/^Description:/,/^$/p'
+
+# lintian's notes are shown too; its errors and warnings fail the check.
 echo "package: lintian says:"
-lintian --tag-display-limit 0 "$deb" || true
+lintian --tag-display-limit 0 --display-info --fail-on error,warning "$deb"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.wandergame.Wander.metainfo.xml
