@@ -44,6 +44,10 @@ foreach(line IN LISTS lines)
   set(object ${CMAKE_MATCH_1})
   set(symbol ${CMAKE_MATCH_2})
   string(REGEX REPLACE "@.*$" "" symbol "${symbol}")
+  # The checked and the standard-conforming forms of a call are the call (__fprintf_chk is
+  # fprintf, __isoc99_sscanf is sscanf).
+  string(REGEX REPLACE "^__(.*)_chk$" "\\1" symbol "${symbol}")
+  string(REGEX REPLACE "^__isoc99_" "" symbol "${symbol}")
   foreach(rule IN LISTS rules)
     foreach(pattern IN LISTS rule_${rule})
       if(symbol MATCHES "${pattern}")

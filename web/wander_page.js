@@ -496,18 +496,79 @@
   }
 
   // The screen as the indexed PNG the program makes of it.
-  function ScreenshotBytes() {
+  // The program's PNG keeps its picture in stored blocks (the web build has no compression
+  // library); the page compresses them with the browser's own deflate, as small as the native
+  // program's.
+  const CrcTable = (function () {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+
+  function Crc32(bytes) {
+    let crc = 0xFFFFFFFF;
+    for (let i = 0; i < bytes.length; ++i) crc = CrcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >>> 8);
+    return (crc ^ 0xFFFFFFFF) >>> 0;
+  }
+
+  // The bytes of the zlib stream of stored blocks, unpacked.
+  function StoredBlocks(zlib) {
+    const parts = [];
+    let at = 2;  // the zlib header
+    for (;;) {
+      const final = zlib[at] & 1;
+      const length = zlib[at + 1] | (zlib[at + 2] << 8);
+      parts.push(zlib.subarray(at + 5, at + 5 + length));
+      at += 5 + length;
+      if (final) break;
+    }
+    return new Uint8Array(parts.reduce(function (all, part) { return all.concat(Array.from(part)); }, []));
+  }
+
+  async function CompressedPng(png) {
+    const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+    const chunks = [png.subarray(0, 8)];
+    let idat = null;
+    for (let at = 8; at < png.length;) {
+      const length = view.getUint32(at);
+      const type = String.fromCharCode.apply(null, png.subarray(at + 4, at + 8));
+      if (type === 'IDAT') {
+        idat = png.subarray(at + 8, at + 8 + length);
+        chunks.push('IDAT');
+      } else {
+        chunks.push(png.subarray(at, at + 12 + length));
+      }
+      at += 12 + length;
+    }
+    const stream = new Blob([StoredBlocks(idat)]).stream().pipeThrough(new CompressionStream('deflate'));
+    const data = new Uint8Array(await new Response(stream).arrayBuffer());
+    const chunk = new Uint8Array(12 + data.length);
+    const chunkView = new DataView(chunk.buffer);
+    chunkView.setUint32(0, data.length);
+    chunk.set([73, 68, 65, 84], 4);  // "IDAT"
+    chunk.set(data, 8);
+    chunkView.setUint32(8 + data.length, Crc32(chunk.subarray(4, 8 + data.length)));
+    const parts = chunks.map(function (part) { return part === 'IDAT' ? chunk : part; });
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
+  // The screen as an indexed PNG, or null when the game is not on the screen.
+  async function ScreenshotBytes() {
     if (!Module.calledRun) return null;
     const lengthAddress = Module._malloc(4);
     const address = Module._WanderScreenshotPng(lengthAddress);
     const length = Module.HEAP32[lengthAddress >> 2];
     Module._free(lengthAddress);
-    return length > 0 ? Module.HEAPU8.slice(address, address + length) : null;
+    return length > 0 ? CompressedPng(Module.HEAPU8.slice(address, address + length)) : null;
   }
   page.screenshotBytes = ScreenshotBytes;
 
-  function Screenshot() {
-    const bytes = ScreenshotBytes();
+  async function Screenshot() {
+    const bytes = await ScreenshotBytes();
     if (!bytes) {
       Say('No screenshot: the game is not on the screen');
       return;

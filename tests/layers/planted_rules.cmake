@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY ${WORK})
 # Builds an archive of one source and runs the symbol check on it as the world layer's.
 function(check_archive name text out_status out_report)
   file(WRITE ${WORK}/${name}.cpp "${text}")
-  execute_process(COMMAND ${CXX} -std=c++20 -O1 -c ${WORK}/${name}.cpp -o ${WORK}/${name}.o
+  execute_process(COMMAND ${CXX} -std=c++20 -O2 -D_FORTIFY_SOURCE=2 -c ${WORK}/${name}.cpp -o ${WORK}/${name}.o
                   RESULT_VARIABLE built)
   if(NOT built EQUAL 0)
     message(FATAL_ERROR "cannot compile the planted ${name}.cpp")
@@ -31,6 +31,7 @@ long Planted() {
   std::FILE* file = std::fopen("x", "r");
   const char* home = std::getenv("HOME");
   auto now = std::chrono::system_clock::now();
+  std::printf("%p", static_cast<void*>(file));  // the checked printf of a fortified build
   return (file != nullptr) + (home != nullptr) + now.time_since_epoch().count();
 }
 ]=] status report)
@@ -39,7 +40,8 @@ if(status EQUAL 0)
 endif()
 foreach(expected "fopen: the world layer does not use the C library's"
                  "getenv: the world layer does not use the environment"
-                 "system_clock::now(): the world layer does not use the host's clock")
+                 "system_clock::now(): the world layer does not use the host's clock"
+                 "printf: the world layer does not use the standard streams")
   string(FIND "${report}" "${expected}" at)
   if(at LESS 0)
     list(APPEND failures "the symbol check did not say \"${expected}\":\n${report}")

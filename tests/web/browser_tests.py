@@ -265,13 +265,23 @@ class RouteTests(PageTest):
         self.press(ROUTE[0])
         self.played()
         encoded = self.driver.execute_script(
-            "const bytes = wanderPage.screenshotBytes(); let text = '';"
-            "for (const b of bytes) text += String.fromCharCode(b); return btoa(text);")
+            "return wanderPage.screenshotBytes().then(function (bytes) { let text = '';"
+            "for (const b of bytes) text += String.fromCharCode(b); return btoa(text); });")
+        png = base64.b64decode(encoded)
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
-            shot.write(base64.b64decode(encoded))
+            shot.write(png)
             shot.flush()
             width, height, indices, palette = read_png(shot.name)
         native_indices, native_rgb = native_screen(ROUTE[0], ARGS.drive_c)
+        # Compressed as the native one is: at most twice its size.
+        with tempfile.TemporaryDirectory() as folder:
+            world = os.path.join(folder, "drive")
+            shutil.copytree(ARGS.drive_c, world)
+            native_png = os.path.join(folder, "native.png")
+            subprocess.run([ARGS.native, "--headless", "--drive-c", world, "--clock", CLOCK,
+                            "--keys", ",".join(ROUTE[0]), "--screenshot", native_png],
+                           check=True, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            self.assertLessEqual(len(png), 2 * os.path.getsize(native_png), "screenshot size")
         self.assertEqual((width, height), (320, 200))
         self.assertEqual(indices, native_indices, "palette indices of the screenshot")
         self.assertEqual(rgb_of(indices, palette), native_rgb, "colours of the screenshot")
