@@ -2,6 +2,9 @@
 #include "app/program.hpp"
 
 #include <CLI/CLI.hpp>
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +141,9 @@ int RunGame(const Options& options, platform::HostOptions host,
       recordedInput ? static_cast<platform::StandardInput&>(*recordedInput) : hostInput;
   platform::HostClock clock(host.fixedClock);
   if (!options.headless) {
+    // A hang-up ends a game in a window as its close button does, which the window library
+    // makes of SIGTERM and SIGINT.
+    std::signal(SIGHUP, [](int) { ::kill(::getpid(), SIGTERM); });
     // The window system may lose its display in the middle of the run, deep inside a wait.
     platform::WindowOptions window = options.player.window;
     window.displayLost = [&lost] {
@@ -158,6 +164,8 @@ int RunGame(const Options& options, platform::HostOptions host,
     }
     return RunOn(**backend, options, lost, checkHint);
   }
+  // A game without a window ends as at the end of its input when the host asks it to end.
+  platform::EndInputOnTerminationSignals();
   platform::HeadlessPlatform backend(
       *drive, output,
       {.keys = std::move(host.scriptedKeys), .clock = &clock, .standardInput = &input});

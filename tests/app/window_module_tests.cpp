@@ -115,5 +115,35 @@ TEST_F(WindowModule, NoDisplayIsOneLineAndAHostProblemBeforeAnythingIsWritten) {
                fs::exists(world.GameFolder() / "tile.lst"));
 }
 
+TEST_F(WindowModule, AskedToEndTheGameEndsAsAtTheEndOfItsInputWithItsState) {
+  // Given a game waiting for its keys, headless on a pipe that stays open or in a window,
+  const char* signals[] = {"TERM", "HUP", "INT"};
+  for (bool windowed : {false, true}) {
+    for (const char* signal : signals) {
+      SCOPED_TRACE(std::string(windowed ? "window, SIG" : "headless, SIG") + signal);
+      fs::path state = world.DriveC() / "state.json";
+      fs::remove(state);
+      fs::path fifo = world.DriveC() / "input";
+      fs::remove(fifo);
+      // when the host asks it to end a second later,
+      std::string script = std::string("(sleep 1; kill -") + signal + " $$) & " +
+                           (windowed ? "exec \"$@\""
+                                     : "mkfifo \"$0\"; (sleep 5 > \"$0\") & exec \"$@\" < \"$0\"");
+      std::vector<std::string> args = {"/bin/sh", "-c", script, fifo.string(), WANDER_BINARY,
+                                       "--drive-c", world.DriveC().string(), "--state",
+                                       state.string()};
+      if (!windowed) {
+        args.push_back("--headless");
+      }
+      ProcessResult run = RunProgram(args);
+      // then it ends as at the end of its keys, and its state is written.
+      EXPECT_EQ(run.exitStatus, 0) << run.errors;
+      std::ifstream text(state);
+      std::string json((std::istreambuf_iterator<char>(text)), {});
+      EXPECT_NE(json.find("\"end\":\"input\""), std::string::npos) << json;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wander::testing

@@ -1,6 +1,9 @@
 // The host's standard streams and clock.
 #include "platform/host/host_streams.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
@@ -58,9 +61,56 @@ bool HostStandardInput::IsConsole() {
   return DescriptorIsConsole(STDIN_FILENO);
 }
 
+namespace {
+
+// Written to by the signal handler, so that a wait on standard input wakes; -1 until asked for.
+int endPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  int saved = errno;
+  char byte = 1;
+  [[maybe_unused]] ssize_t written = write(endPipe[1], &byte, 1);
+  errno = saved;
+}
+
+bool EndRequested() {
+  if (endPipe[0] < 0) {
+    return false;
+  }
+  pollfd wake{endPipe[0], POLLIN, 0};
+  return poll(&wake, 1, 0) > 0;
+}
+
+}  // namespace
+
+void EndInputOnTerminationSignals() {
+  if (endPipe[0] >= 0 || pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    sigaction(signal, &action, nullptr);
+  }
+}
+
 std::optional<std::uint8_t> HostStandardInput::Read() {
   std::uint8_t byte = 0;
   for (;;) {
+    if (endPipe[0] >= 0) {
+      // Waits for a byte or for the request to end, whichever comes first.
+      pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {endPipe[0], POLLIN, 0}};
+      if (poll(waits, 2, -1) < 0 && errno != EINTR) {
+        return std::nullopt;
+      }
+      if (EndRequested()) {
+        return std::nullopt;
+      }
+      if (waits[0].revents == 0) {
+        continue;
+      }
+    }
     ssize_t count = read(STDIN_FILENO, &byte, 1);
     if (count == 1) {
       return byte;

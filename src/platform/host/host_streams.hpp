@@ -16,12 +16,18 @@ class HostStandardOutput final : public OutputSink {
   static bool IsConsole();
 };
 
-// Standard input, descriptor 0.
+// Standard input, descriptor 0. Once the process is asked to end (EndInputOnTerminationSignals),
+// a read gives no byte, as at the end of the input, even one already waiting.
 class HostStandardInput final : public StandardInput {
  public:
   bool IsConsole() override;
   std::optional<std::uint8_t> Read() override;
 };
+
+// Makes SIGHUP, SIGTERM and SIGINT end the game as the end of its input does (its state and
+// screenshot are written), instead of killing the process: a read of standard input then ends.
+// For a game without a window, whose only wait is that read.
+void EndInputOnTerminationSignals();
 
 // The host's local time, or a fixed time if one is given.
 class HostClock final : public Clock {
