@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the window backend under a virtual X server: the CPU the game uses while it waits for
-# a key, and the time from a key's event to the frame that shows it. Prints table rows.
+# a key, and the time from a key's event to the frame that shows it. Prints rows of the table of
+# scripts/bench.sh.
 #   bench-window.sh [BUILD_FOLDER] [KEYS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,10 +58,17 @@ import statistics, sys
 lines = [list(map(int, l.split())) for l in open(sys.argv[1]) if l.strip()]
 work = [w - k for k, w, p in lines]
 present = [p - w for k, w, p in lines]
+idle = float(sys.argv[2])
 def p95(v): return sorted(v)[max(0, int(len(v) * 0.95) - 1)]
-print(f"| window: CPU while waiting for a key, 10 s | {sys.argv[2]} % of one core | goal 1 % | |")
+def ms(us): return f"{us / 1000:.3f} ms"
+# The same columns as scripts/bench.sh: figure, game, floor, ratio (range), goal, met. These
+# figures have no floor of their own yet: their goals are absolute.
+print(f"| window: CPU while waiting for a key, 10 s | {idle:.2f} % of one core | | | < 0.1 % | "
+      f"{'yes' if idle < 0.1 else 'no'} |")
 print(f"| window: work from key event to next wait, {len(lines)} of {sys.argv[3]} keys | "
-      f"median {statistics.median(work)/1000:.3f} ms, 95 % {p95(work)/1000:.3f} ms | goal 1 ms | |")
-print(f"| window: present of the key's frame | median {statistics.median(present)/1000:.3f} ms, "
-      f"95 % {p95(present)/1000:.3f} ms | one frame 16.7 ms | |")
+      f"{ms(statistics.median(work))} (95 %: {ms(p95(work))}) | | | <= 1 ms | "
+      f"{'yes' if statistics.median(work) <= 1000 else 'no'} |")
+print(f"| window: present of the key's frame, 4:3 at twice | {ms(statistics.median(present))} "
+      f"(95 %: {ms(p95(present))}) | | | one frame, 16.7 ms | "
+      f"{'yes' if p95(present) <= 16700 else 'no'} |")
 PY
