@@ -3,7 +3,7 @@
 // same files read through kept folder descriptors, one read each, and the tiles' pixels copied.
 // Every figure checks that every run did the work it claims: the passes, where they ended, the
 // files opened, the bytes read. Prints a line of JSON a figure; fails when one was not checked.
-//   wander_bench [PAIRS [NAME-PART]]
+//   wander_bench [PAIRS [KEY]]    KEY: one figure only (loadmap, keypass, startup100k, ...)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -414,44 +414,52 @@ int main(int argc, char** argv) {
   using namespace wander::bench;
   const int pairs = argc > 1 ? std::max(11, std::atoi(argv[1])) : 21;
   const std::string only = argc > 2 ? argv[2] : "";
-  // Each figure is made only when it runs, so that a world is grown only when asked for.
-  const std::vector<std::function<PairedFigure()>> figures = {
-      LoadMapFigure,
-      [] { return PassFigure("main-loop pass, bundled map", "1.3", KeyPass); },
-      [] { return PassFigure("main-loop pass, a map of 40 portals", "1.3", KeyPassFortyPortals); },
-      [] { return PassFigure("pass through a portal", "1.3", PortalPass); },
-      [] {
-        return PassFigure("pass through a portal, 300 sections ahead", "", PortalPassSectionsAhead);
-      },
-      LoadPortalsFigure,
-      [] { return PassFigure("pass after a tile is saved", "1ms", PassAfterSave); },
-      [] {
-        return PassFigure("pass after a tile is saved, 20,000 unrelated files in tiles", "1ms",
-                          PassAfterSaveUnrelated);
-      },
-      [] { return StartUpFigure("start-up in-process", "", World::Bundled); },
-      [] {
-        return StartUpFigure("start-up, 20,000 unrelated files in tiles", "",
-                             World::UnrelatedFiles);
-      },
-      [] {
-        return StartUpFigure("start-up, 100,000 unrelated files in tiles", "1.5",
-                             World::ManyUnrelatedFiles);
-      },
-      NumericValueFigure,
+  // Each figure is made only when it runs, so that a world is grown only when asked for; the
+  // keys name them for the second argument.
+  const std::vector<std::pair<const char*, std::function<PairedFigure()>>> figures = {
+      {"loadmap", LoadMapFigure},
+      {"keypass", [] { return PassFigure("main-loop pass, bundled map", "1.3", KeyPass); }},
+      {"keypass40",
+       [] {
+         return PassFigure("main-loop pass, a map of 40 portals", "1.3", KeyPassFortyPortals);
+       }},
+      {"portal", [] { return PassFigure("pass through a portal", "1.3", PortalPass); }},
+      {"portal300",
+       [] {
+         return PassFigure("pass through a portal, 300 sections ahead", "",
+                           PortalPassSectionsAhead);
+       }},
+      {"loadportals", LoadPortalsFigure},
+      {"saved", [] { return PassFigure("pass after a tile is saved", "1ms", PassAfterSave); }},
+      {"saved20k",
+       [] {
+         return PassFigure("pass after a tile is saved, 20,000 unrelated files in tiles", "1ms",
+                           PassAfterSaveUnrelated);
+       }},
+      {"startup", [] { return StartUpFigure("start-up in-process", "", World::Bundled); }},
+      {"startup20k",
+       [] {
+         return StartUpFigure("start-up, 20,000 unrelated files in tiles", "",
+                              World::UnrelatedFiles);
+       }},
+      {"startup100k",
+       [] {
+         return StartUpFigure("start-up, 100,000 unrelated files in tiles", "1.5",
+                              World::ManyUnrelatedFiles);
+       }},
+      {"numbers", NumericValueFigure},
   };
   bool allChecked = true;
-  for (const auto& make : figures) {
+  for (const auto& [key, make] : figures) {
+    if (!only.empty() && only != key) {
+      continue;
+    }
     PairedFigure figure;
     try {
       figure = make();
     } catch (const std::exception& error) {
-      std::printf("{\"figure\": \"a figure could not be prepared\", \"failure\": \"%s\"}\n",
-                  error.what());
+      std::printf("{\"figure\": \"%s\", \"failure\": \"%s\"}\n", key, error.what());
       allChecked = false;
-      continue;
-    }
-    if (!only.empty() && figure.name.find(only) == std::string::npos) {
       continue;
     }
     allChecked = TimePairs(figure, pairs) && allChecked;
