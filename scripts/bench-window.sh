@@ -31,16 +31,16 @@ window=$(timeout 20 xdotool search --sync --name '^Wander$' | head -1)
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 1
 
-# The process's own accounting of its CPU time, in clock ticks: user plus system.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
-ticks=$(getconf CLK_TCK)
-before=$(cpu_ticks)
+# The scheduler's account of the process's time on a processor, in nanoseconds: clock ticks
+# (a tenth of a per cent of ten seconds each) are too coarse for a goal below 0.1 %.
+cpu_ns() { cat /proc/"$game"/task/*/schedstat | awk '{ total += $1 } END { print total }'; }
+before=$(cpu_ns)
 start=$(date +%s.%N)
 sleep 10
-after=$(cpu_ticks)
+after=$(cpu_ns)
 end=$(date +%s.%N)
-idle=$(awk -v a="$before" -v b="$after" -v s="$start" -v e="$end" -v t="$ticks" \
-  'BEGIN { printf "%.2f", (b - a) / t / (e - s) * 100 }')
+idle=$(awk -v a="$before" -v b="$after" -v s="$start" -v e="$end" \
+  'BEGIN { printf "%.3f", (b - a) / 1e9 / (e - s) * 100 }')
 
 # Keys typed through the X server's test extension, as a person's keyboard would: right and
 # left in turn, so that the hero stays away from the portals.
@@ -63,7 +63,7 @@ def p95(v): return sorted(v)[max(0, int(len(v) * 0.95) - 1)]
 def ms(us): return f"{us / 1000:.3f} ms"
 # The same columns as scripts/bench.sh: figure, game, floor, ratio (range), goal, met. These
 # figures have no floor of their own yet: their goals are absolute.
-print(f"| window: CPU while waiting for a key, 10 s | {idle:.2f} % of one core | | | < 0.1 % | "
+print(f"| window: CPU while waiting for a key, 10 s | {idle:.3f} % of one core | | | < 0.1 % | "
       f"{'yes' if idle < 0.1 else 'no'} |")
 print(f"| window: work from key event to next wait, {len(lines)} of {sys.argv[3]} keys | "
       f"{ms(statistics.median(work))} (95 %: {ms(p95(work))}) | | | <= 1 ms | "
