@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -131,8 +132,8 @@ void AddSectionsAhead(const std::filesystem::path& driveC, int count, int portal
     for (int portal = 0; portal < portalsEach; ++portal) {
       ahead += std::to_string(portal % world::MapRows) + "\r\n" +
                std::to_string(portal % world::MapColumns) + "\r\nzz" +
-               std::to_string((section + 1) % count) + "\r\nSTAYX+" +
-               std::to_string(portal % 3) + "\r\n";
+               std::to_string((section + 1) % count) + "\r\nSTAYX+" + std::to_string(portal % 3) +
+               "\r\n";
     }
     ahead += "\\\\\r\n\r\n";
   }
@@ -243,40 +244,6 @@ std::string HostPathOf(const std::filesystem::path& root, const platform::DosCom
   return folder.string();
 }
 
-namespace {
-
-std::size_t ReadOne(const std::string& hostPath, std::span<std::uint8_t> buffer) {
-  int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    throw std::runtime_error("cannot open " + hostPath);
-  }
-  std::size_t total = 0;
-  for (;;) {
-    ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
-    if (count <= 0) {
-      break;
-    }
-    total += static_cast<std::size_t>(count);
-  }
-  ::close(descriptor);
-  return total;
-}
-
-}  // namespace
-
-std::size_t ListFolderPlainly(const std::string& folder) {
-  DIR* directory = ::opendir(folder.c_str());
-  if (directory == nullptr) {
-    throw std::runtime_error("cannot list " + folder);
-  }
-  std::size_t entries = 0;
-  while (::readdir(directory) != nullptr) {
-    ++entries;
-  }
-  ::closedir(directory);
-  return entries;
-}
-
 std::size_t TotalBytes(const std::vector<std::string>& hostPaths) {
   std::size_t total = 0;
   for (const std::string& hostPath : hostPaths) {
@@ -285,39 +252,122 @@ std::size_t TotalBytes(const std::vector<std::string>& hostPaths) {
   return total;
 }
 
-std::size_t ReadFilesPlainly(const std::vector<std::string>& hostPaths,
-                             std::span<std::uint8_t> buffer) {
-  std::size_t total = 0;
-  for (const std::string& hostPath : hostPaths) {
-    total += ReadOne(hostPath, buffer);
-  }
-  return total;
+namespace {
+
+bool EndsWithGrh(std::string_view name) {
+  return name.size() > 4 && UpperCase(std::string(name.substr(name.size() - 4))) == ".GRH";
 }
 
-std::size_t ReadAndCopyPlainly(const std::vector<std::string>& hostPaths,
-                               std::span<std::uint8_t> buffer, platform::VideoMemory& video) {
-  constexpr int Tile = world::TileSize;
-  constexpr int Columns = world::MapColumns;
-  constexpr int Rows = world::MapRows;
-  std::size_t total = 0;
-  int cell = 0;
+}  // namespace
+
+KeptFolderReads::KeptFolderReads(const std::vector<std::string>& hostPaths) {
   for (const std::string& hostPath : hostPaths) {
-    std::size_t count = ReadOne(hostPath, buffer);
-    total += count;
-    int x = cell % Columns * Tile;
-    int y = cell / Columns % Rows * Tile;
+    fs::path path(hostPath);
+    std::string folder = path.parent_path().string();
+    auto known = std::find(folderPaths_.begin(), folderPaths_.end(), folder);
+    if (known == folderPaths_.end()) {
+      int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (descriptor < 0) {
+        throw std::runtime_error("cannot open the folder " + folder);
+      }
+      folderPaths_.push_back(folder);
+      folders_.push_back(descriptor);
+      known = folderPaths_.end() - 1;
+    }
+    std::string name = path.filename().string();
+    auto index = static_cast<std::size_t>(known - folderPaths_.begin());
+    files_.push_back({folders_[index], index, name, static_cast<std::size_t>(fs::file_size(path)),
+                      EndsWithGrh(name)});
+  }
+}
+
+KeptFolderReads::~KeptFolderReads() {
+  for (int descriptor : folders_) {
+    ::close(descriptor);
+  }
+}
+
+void KeptFolderReads::ReopenFolders() {
+  for (std::size_t n = 0; n < folders_.size(); ++n) {
+    ::close(folders_[n]);
+    folders_[n] = ::open(folderPaths_[n].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  for (File& file : files_) {
+    file.folder = folders_[file.folderIndex];
+  }
+}
+
+int KeptFolderReads::FolderOf(const std::string& folder) const {
+  auto known = std::find(folderPaths_.begin(), folderPaths_.end(), folder);
+  return known == folderPaths_.end()
+             ? -1
+             : folders_[static_cast<std::size_t>(known - folderPaths_.begin())];
+}
+
+bool KeptFolderReads::ReadAll(std::span<std::uint8_t> buffer, platform::VideoMemory& video) {
+  constexpr int Tile = world::TileSize;
+  // The pixels follow the 7-byte file header and the 4-byte picture header.
+  constexpr std::size_t PixelsAt = 11;
+  bool whole = true;
+  int cell = 0;
+  for (const File& file : files_) {
+    int descriptor = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      return false;
+    }
+    ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+    ::close(descriptor);
+    whole = whole && count >= 0 && static_cast<std::size_t>(count) == file.bytes &&
+            file.bytes < buffer.size();
+    if (!file.graphic || file.bytes < PixelsAt + Tile * Tile) {
+      continue;
+    }
+    int x = cell % world::MapColumns * Tile;
+    int y = cell / world::MapColumns % world::MapRows * Tile;
     ++cell;
-    // The pixels follow the 7-byte file header and the 4-byte picture header.
-    constexpr std::size_t PixelsAt = 11;
     for (int row = 0; row < Tile; ++row) {
-      std::size_t from =
-          std::min(PixelsAt + static_cast<std::size_t>(row * Tile), buffer.size() - Tile);
       std::memcpy(
           &video.frameBuffer[static_cast<std::size_t>((y + row) * platform::ScreenWidth + x)],
-          &buffer[from], Tile);
+          &buffer[PixelsAt + static_cast<std::size_t>(row * Tile)], Tile);
     }
   }
-  return total;
+  return whole;
+}
+
+std::size_t ListTilesAndWriteTileList(int tilesFolder, int outFolder, const std::string& tileList) {
+  if (::lseek(tilesFolder, 0, SEEK_SET) != 0) {
+    throw std::runtime_error("cannot list the tiles");
+  }
+  static char listing[1 << 20];
+  std::size_t tiles = 0;
+  for (;;) {
+    ssize_t count = ::getdents64(tilesFolder, listing, sizeof listing);
+    if (count < 0) {
+      throw std::runtime_error("cannot list the tiles");
+    }
+    if (count == 0) {
+      break;
+    }
+    for (ssize_t at = 0; at < count;) {
+      const auto* item = reinterpret_cast<const dirent64*>(listing + at);
+      at += item->d_reclen;
+      struct stat info {};
+      if (EndsWithGrh(item->d_name) &&
+          ::fstatat(tilesFolder, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        ++tiles;
+      }
+    }
+  }
+  int out = ::openat(outFolder, "tile.lst.new", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0 ||
+      ::write(out, tileList.data(), tileList.size()) != static_cast<ssize_t>(tileList.size())) {
+    throw std::runtime_error("cannot write the tile list");
+  }
+  ::close(out);
+  if (::renameat(outFolder, "tile.lst.new", outFolder, "tile.lst") != 0) {
+    throw std::runtime_error("cannot rename the tile list");
+  }
+  return tiles;
 }
 
 }  // namespace wander::bench

@@ -119,19 +119,45 @@ std::string HostPathOf(const std::filesystem::path& root, const platform::DosCom
 // modification time (which gives the tile numbers).
 void ReplaceFile(const std::filesystem::path& file, const std::string& bytes);
 
-// Reads a host folder's listing with plain host calls, names only; returns the entries read.
-std::size_t ListFolderPlainly(const std::string& folder);
-
 // The bytes of the files together, as they are now.
 std::size_t TotalBytes(const std::vector<std::string>& hostPaths);
 
-// Opens, reads to the end and closes each file with plain host calls; returns the bytes read.
-std::size_t ReadFilesPlainly(const std::vector<std::string>& hostPaths,
-                             std::span<std::uint8_t> buffer);
+// The least work of reading files: each folder opened once and kept, each file opened from its
+// folder's descriptor, taken in one read (the buffer is larger than any of them) and closed, and
+// the pixels of each graphic file (".grh") copied into the frame buffer at successive cells, as
+// drawing the tiles does. The files are those of a list of host paths, in its order.
+class KeptFolderReads {
+ public:
+  explicit KeptFolderReads(const std::vector<std::string>& hostPaths);
+  ~KeptFolderReads();
+  KeptFolderReads(const KeptFolderReads&) = delete;
+  KeptFolderReads& operator=(const KeptFolderReads&) = delete;
 
-// As ReadFilesPlainly, and also copies a 16 x 16 block of each file's bytes into the frame
-// buffer at successive cells, as drawing the tiles does.
-std::size_t ReadAndCopyPlainly(const std::vector<std::string>& hostPaths,
-                               std::span<std::uint8_t> buffer, platform::VideoMemory& video);
+  // Reads every file once; false when a file could not be opened or was not read whole.
+  bool ReadAll(std::span<std::uint8_t> buffer, platform::VideoMemory& video);
+  // Closes the folders and opens them again, as a run that starts afresh must.
+  void ReopenFolders();
+  // The descriptor of a folder of the list, by its host path; -1 when none of the files is in it.
+  int FolderOf(const std::string& folder) const;
+  std::size_t Files() const { return files_.size(); }
+
+ private:
+  struct File {
+    int folder = -1;
+    std::size_t folderIndex = 0;
+    std::string name;
+    std::size_t bytes = 0;
+    bool graphic = false;
+  };
+  std::vector<std::string> folderPaths_;
+  std::vector<int> folders_;
+  std::vector<File> files_;
+};
+
+// The least work of a start-up beside its reads: the tiles folder listed through its
+// descriptor, each ".grh" tile's time looked up, and the tile list written under a scratch name
+// and renamed, in a folder of the floor's own so that the game's watches see nothing of it.
+// Returns the tiles found; throws when a call fails.
+std::size_t ListTilesAndWriteTileList(int tilesFolder, int outFolder, const std::string& tileList);
 
 }  // namespace wander::bench

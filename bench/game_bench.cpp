@@ -1,11 +1,18 @@
-// Benchmarks of loading a map, of the main loop's passes and of start-up, on the bundled world
-// and on worlds grown beyond it, each beside the floor of the same file reads done with plain
-// host calls. Every figure checks that its run did the work it claims: the passes, where they
-// ended, the files opened, the bytes read.
-#include <benchmark/benchmark.h>
+// Figures of loading a map, of the main loop's passes and of start-up, on the bundled world and
+// on worlds grown beyond it, each timed in turn with the least work that does the same: the
+// same files read through kept folder descriptors, one read each, and the tiles' pixels copied.
+// Every figure checks that every run did the work it claims: the passes, where they ended, the
+// files opened, the bytes read. Prints a line of JSON a figure; fails when one was not checked.
+//   wander_bench [PAIRS [KEY]]    KEY: one figure only (loadmap, keypass, startup100k, ...)
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -14,6 +21,7 @@
 
 #include "bench_world.hpp"
 #include "game/game_main.hpp"
+#include "paired.hpp"
 #include "runtime/errors.hpp"
 #include "world/map_file.hpp"
 #include "world/portal_table.hpp"
@@ -29,12 +37,14 @@ using runtime::Text;
 // The worlds the figures run on: the bundled one and copies of it grown as worlds grow.
 enum class World {
   Bundled,
-  UnrelatedFiles,  // 20,000 files that are no tiles in the tiles folder
-  SectionsAhead,   // 300 sections of 40 portals ahead of the portal table's own
-  FortyPortals,    // the first map with 40 portals
+  UnrelatedFiles,      // 20,000 files that are no tiles in the tiles folder
+  ManyUnrelatedFiles,  // 100,000 of them
+  SectionsAhead,       // 300 sections of 40 portals ahead of the portal table's own
+  FortyPortals,        // the first map with 40 portals
 };
 
 constexpr int UnrelatedFileCount = 20000;
+constexpr int ManyUnrelatedFileCount = 100000;
 constexpr int SectionsAheadCount = 300;
 constexpr int PortalsPerSection = 40;
 constexpr int PortalsOnFirstMap = 40;
@@ -50,6 +60,9 @@ const fs::path& DriveOf(World world) {
         break;
       case World::UnrelatedFiles:
         AddUnrelatedFiles(copy->Path(), UnrelatedFileCount);
+        break;
+      case World::ManyUnrelatedFiles:
+        AddUnrelatedFiles(copy->Path(), ManyUnrelatedFileCount);
         break;
       case World::SectionsAhead:
         AddSectionsAhead(copy->Path(), SectionsAheadCount, PortalsPerSection);
@@ -91,36 +104,10 @@ const Text KeyDown("\0P", 2);
 const Text KeyRight("\0M", 2);
 const Text KeyLeft("\0K", 2);
 
-// Room for the largest file the game reads.
-std::array<std::uint8_t, 65536>& ReadBuffer() {
-  static std::array<std::uint8_t, 65536> buffer{};
+// Room for the largest file the game reads, so that one read takes any of them.
+std::span<std::uint8_t> ReadBuffer() {
+  static std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
   return buffer;
-}
-
-// A benchmark body that stops with the game's failure instead of ending the program.
-template <typename Body>
-void Guarded(benchmark::State& state, Body body) {
-  try {
-    body();
-  } catch (const runtime::RuntimeError& error) {
-    state.SkipWithError("the game failed");
-  } catch (const std::exception& error) {
-    state.SkipWithError(error.what());
-  }
-}
-
-// The floor: the files read plainly, checked to be read whole each time.
-void ReadFloor(benchmark::State& state, const std::vector<std::string>& files) {
-  const std::size_t bytes = TotalBytes(files);
-  std::size_t read = 0;
-  for (auto _ : state) {
-    read = ReadFilesPlainly(files, ReadBuffer());
-    benchmark::DoNotOptimize(read);
-  }
-  if (read != bytes) {
-    state.SkipWithError("the floor did not read the files whole");
-  }
-  state.counters["files"] = static_cast<double>(files.size());
 }
 
 // LoadMap of the first map: 240 cells read from the map file, each tile file read and drawn.
@@ -132,96 +119,89 @@ std::vector<std::string> LoadMapFiles() {
   });
 }
 
-void BM_LoadMap(benchmark::State& state) {
-  Guarded(state, [&] {
-    PreparedGame& prepared = GameOn(World::Bundled);
-    world::GameContext& game = prepared.Game();
-    const std::size_t files = LoadMapFiles().size();
-    const std::size_t opensBefore = prepared.Recorder().opens;
-    for (auto _ : state) {
-      Text name = world::StartMap;
-      world::LoadMap(game, name);
-    }
-    if (prepared.Recorder().opens - opensBefore != files * state.iterations() ||
-        game.state.currentMap != world::StartMap || files != world::MapCellCount + 1) {
-      state.SkipWithError("LoadMap did not read the map and its 240 tiles each time");
-    }
-    state.counters["files"] = static_cast<double>(files);
-  });
-}
-
-void BM_LoadMapFloorRead(benchmark::State& state) {
-  ReadFloor(state, LoadMapFiles());
-}
-
-void BM_LoadMapFloorReadCopy(benchmark::State& state) {
-  std::vector<std::string> files = LoadMapFiles();
-  platform::VideoMemory video;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadAndCopyPlainly(files, ReadBuffer(), video));
-    benchmark::ClobberMemory();
+// The floor's reads of a list of files, each run checked to have read them whole.
+struct FloorReads {
+  explicit FloorReads(const std::vector<std::string>& files) : reads(files) {}
+  void Run() {
+    whole = reads.ReadAll(ReadBuffer(), video) && whole;
+    ++runs;
   }
+  std::string Check() const {
+    return whole && runs > 0 ? "" : "the floor did not read its files whole";
+  }
+  KeptFolderReads reads;
+  platform::VideoMemory video;
+  bool whole = true;
+  long runs = 0;
+};
+
+PairedFigure LoadMapFigure() {
+  PreparedGame& prepared = GameOn(World::Bundled);
+  auto files = std::make_shared<std::vector<std::string>>(LoadMapFiles());
+  auto floor = std::make_shared<FloorReads>(*files);
+  auto runs = std::make_shared<std::size_t>(0);
+  auto opensBefore = std::make_shared<std::size_t>(prepared.Recorder().opens);
+  return {
+      .name = "LoadMap of a full map (" + std::to_string(files->size()) + " files)",
+      .goal = "1.3",
+      .game =
+          [&prepared, runs] {
+            Text name = world::StartMap;
+            world::LoadMap(prepared.Game(), name);
+            ++*runs;
+          },
+      .floor = [floor] { floor->Run(); },
+      .check = [&prepared, files, floor, runs, opensBefore]() -> std::string {
+        if (prepared.Recorder().opens - *opensBefore != files->size() * *runs ||
+            prepared.Game().state.currentMap != world::StartMap ||
+            files->size() != world::MapCellCount + 1) {
+          return "LoadMap did not read the map and its 240 tiles each time";
+        }
+        return floor->Check();
+      },
+  };
 }
 
 // LoadPortals of the first map with 300 sections of other maps ahead of its own: the header
 // search passes over them all.
-std::vector<std::string> LoadPortalsFiles() {
+PairedFigure LoadPortalsFigure() {
   PreparedGame& prepared = GameOn(World::SectionsAhead);
-  return prepared.FilesReadBy([&] { world::LoadPortals(prepared.Game()); });
-}
-
-void BM_LoadPortalsSectionsAhead(benchmark::State& state) {
-  Guarded(state, [&] {
-    PreparedGame& prepared = GameOn(World::SectionsAhead);
-    world::GameContext& game = prepared.Game();
-    const std::vector<std::string> files = LoadPortalsFiles();
-    const int records = PortalsOfFirstMap(DriveOf(World::SectionsAhead));
-    bool found = true;
-    for (auto _ : state) {
-      world::LoadPortals(game);
-      state.PauseTiming();
+  auto files = std::make_shared<std::vector<std::string>>(
+      prepared.FilesReadBy([&] { world::LoadPortals(prepared.Game()); }));
+  auto floor = std::make_shared<FloorReads>(*files);
+  const int records = PortalsOfFirstMap(DriveOf(World::SectionsAhead));
+  auto found = std::make_shared<bool>(true);
+  return {
+      .name = "LoadPortals, 300 sections ahead (" + std::to_string(TotalBytes(*files)) + " bytes)",
+      .goal = "",
+      .game = [&prepared] { world::LoadPortals(prepared.Game()); },
+      .floor = [floor] { floor->Run(); },
+      .check = [&prepared, files, floor, found]() -> std::string {
+        return *found && files->size() == 1 ? floor->Check()
+                                            : "LoadPortals did not read the first map's section";
+      },
       // The table holds the first map's records and nothing after them.
-      const world::GameState& now = game.state;
-      found = found && now.currentMap == world::StartMap && records > 0 &&
-              !now.portalFields.At(world::PortalRecordFields * (records - 1) + 1)->empty() &&
-              now.portalFields.At(world::PortalRecordFields * records + 1)->empty();
-      state.ResumeTiming();
-    }
-    if (!found || files.size() != 1) {
-      state.SkipWithError("LoadPortals did not read the first map's section");
-    }
-    state.counters["bytes"] = static_cast<double>(TotalBytes(files));
-  });
+      .teardown =
+          [&prepared, found, records] {
+            const world::GameState& now = prepared.Game().state;
+            *found = *found && now.currentMap == world::StartMap && records > 0 &&
+                     !now.portalFields.At(world::PortalRecordFields * (records - 1) + 1)->empty() &&
+                     now.portalFields.At(world::PortalRecordFields * records + 1)->empty();
+          },
+  };
 }
 
-void BM_LoadPortalsSectionsAheadFloorRead(benchmark::State& state) {
-  ReadFloor(state, LoadPortalsFiles());
-}
-
-// Passes of the main loop from a cell of the first map and back to it.
+// Passes of the main loop from a cell of the first map, the keys taken in turn; every second
+// pass ends where the first began.
 struct PassRun {
   World world;
   Single row;
   Single col;
-  std::vector<Text> keys;  // the passes of one iteration, which end where they began
+  std::array<Text, 2> keys;
   // Before each pass the tile file under the hero is saved anew, as a world maker saving a tile
-  // during play does, in turn with its pixels changed and as it was; the pass must show it.
+  // during play does, with its pixels changed; the pass must show it.
   bool saveTileBeforeEachPass = false;
 };
-
-// The files one iteration of the passes reads, in order.
-std::vector<std::string> PassFiles(const PassRun& run) {
-  PreparedGame& prepared = GameOn(run.world);
-  world::GameContext& game = prepared.Game();
-  LoadStartMap(game);
-  game.state.heroRow = run.row;
-  game.state.heroCol = run.col;
-  return prepared.FilesReadBy([&] {
-    for (const Text& key : run.keys) {
-      Pass(game, key);
-    }
-  });
-}
 
 // The host path of the tile file of a cell of the current map, each looked up once.
 const std::string& TileFileOf(PreparedGame& prepared, Single row, Single col) {
@@ -244,112 +224,170 @@ std::string ReadWhole(const std::string& file) {
 // The first pixel of a tile file: after the 7-byte file header and the 4-byte picture header.
 constexpr std::size_t FirstPixel = 11;
 
-void BM_Passes(benchmark::State& state, const PassRun& run) {
-  Guarded(state, [&] {
-    PreparedGame& prepared = GameOn(run.world);
-    world::GameContext& game = prepared.Game();
-    const std::size_t files = PassFiles(run).size();
-    LoadStartMap(game);
-    game.state.heroRow = run.row;
-    game.state.heroCol = run.col;
-    const int passesBefore = game.state.passes;
-    const std::size_t opensBefore = prepared.Recorder().opens;
-    bool shown = true;
-    std::size_t saves = 0;
-    for (auto _ : state) {
-      for (const Text& key : run.keys) {
-        if (!run.saveTileBeforeEachPass) {
-          Pass(game, key);
-          continue;
-        }
-        state.PauseTiming();
-        const world::GameState& now = game.state;
-        const std::string& tile = TileFileOf(prepared, now.heroRow, now.heroCol);
-        std::string saved = ReadWhole(tile);
-        saved.at(FirstPixel) = static_cast<char>(saved[FirstPixel] ^ 0x01);
-        ReplaceFile(tile, saved);
-        ++saves;
-        const int x = static_cast<int>(now.heroCol) * world::TileSize;
-        const int y = static_cast<int>(now.heroRow) * world::TileSize;
-        state.ResumeTiming();
-        Pass(game, key);
-        // The cell the hero left shows the tile as just saved.
-        shown = shown &&
-                game.screen.Memory()
-                        .frameBuffer[static_cast<std::size_t>(y * platform::ScreenWidth + x)] ==
-                    static_cast<std::uint8_t>(saved[FirstPixel]);
-      }
-    }
-    const auto iterations = static_cast<std::size_t>(state.iterations());
-    const world::GameState& end = game.state;
-    if (end.passes - passesBefore != static_cast<int>(run.keys.size() * iterations) ||
-        end.heroRow != run.row || end.heroCol != run.col || end.currentMap != world::StartMap) {
-      state.SkipWithError("the passes did not walk as expected");
-    }
-    if (prepared.Recorder().opens - opensBefore != files * iterations) {
-      state.SkipWithError("the passes did not open their files each time");
-    }
-    if (!shown || saves != (run.saveTileBeforeEachPass ? run.keys.size() * iterations : 0)) {
-      state.SkipWithError("a pass did not show the tile saved before it");
-    }
-    state.counters["passes"] = static_cast<double>(run.keys.size());
-    state.counters["files"] = static_cast<double>(files);
-  });
-}
+struct PassState {
+  PreparedGame* prepared = nullptr;
+  PassRun run;
+  std::vector<std::vector<std::string>> files;  // of each key
+  std::vector<std::unique_ptr<FloorReads>> floors;
+  std::size_t opensBefore = 0;
+  int passesBefore = 0;
+  long passes = 0;
+  long floorRuns = 0;
+  std::size_t expectedOpens = 0;
+  long saves = 0;
+  bool shown = true;
+  // The cell the hero leaves and the pixel saved for it, for the check after the pass.
+  std::size_t leftPixel = 0;
+  std::uint8_t savedPixel = 0;
+};
 
-void BM_PassesFloorRead(benchmark::State& state, const PassRun& run) {
-  std::vector<std::string> files;
-  Guarded(state, [&] { files = PassFiles(run); });
-  ReadFloor(state, files);
-  state.counters["passes"] = static_cast<double>(run.keys.size());
+PairedFigure PassFigure(const std::string& name, const std::string& goal, const PassRun& run) {
+  auto s = std::make_shared<PassState>();
+  s->prepared = &GameOn(run.world);
+  s->run = run;
+  world::GameContext& game = s->prepared->Game();
+  LoadStartMap(game);
+  game.state.heroRow = run.row;
+  game.state.heroCol = run.col;
+  for (const Text& key : run.keys) {
+    s->files.push_back(s->prepared->FilesReadBy([&] { Pass(game, key); }));
+    s->floors.push_back(std::make_unique<FloorReads>(s->files.back()));
+  }
+  s->opensBefore = s->prepared->Recorder().opens;
+  s->passesBefore = game.state.passes;
+  PairedFigure figure{
+      .name = name + " (" + std::to_string(s->files[0].size()) + " and " +
+              std::to_string(s->files[1].size()) + " files)",
+      .goal = goal,
+      .game =
+          [s] {
+            std::size_t key = static_cast<std::size_t>(s->passes % 2);
+            Pass(s->prepared->Game(), s->run.keys[key]);
+            s->expectedOpens += s->files[key].size();
+            ++s->passes;
+          },
+      .floor =
+          [s] {
+            s->floors[static_cast<std::size_t>(s->floorRuns % 2)]->Run();
+            ++s->floorRuns;
+          },
+      .check = [s]() -> std::string {
+        world::GameContext& played = s->prepared->Game();
+        // An odd count of passes ends one cell right of the start: one more, untimed and
+        // with no save before it, walks back.
+        const bool walkBack = s->passes % 2 == 1;
+        if (walkBack) {
+          Pass(played, s->run.keys[1]);
+          s->expectedOpens += s->files[1].size();
+          ++s->passes;
+        }
+        const world::GameState& end = played.state;
+        if (end.passes - s->passesBefore != s->passes || end.heroRow != s->run.row ||
+            end.heroCol != s->run.col || end.currentMap != world::StartMap) {
+          return "the passes did not walk as expected";
+        }
+        if (s->prepared->Recorder().opens - s->opensBefore != s->expectedOpens) {
+          return "the passes did not open their files each time";
+        }
+        const long timed = s->passes - (walkBack ? 1 : 0);
+        if (!s->shown || s->saves != (s->run.saveTileBeforeEachPass ? timed : 0)) {
+          return "a pass did not show the tile saved before it";
+        }
+        std::string floor = s->floors[0]->Check();
+        return floor.empty() ? s->floors[1]->Check() : floor;
+      },
+  };
+  if (run.saveTileBeforeEachPass) {
+    figure.setup = [s] {
+      const world::GameState& now = s->prepared->Game().state;
+      const std::string& tile = TileFileOf(*s->prepared, now.heroRow, now.heroCol);
+      std::string saved = ReadWhole(tile);
+      saved.at(FirstPixel) = static_cast<char>(saved[FirstPixel] ^ 0x01);
+      ReplaceFile(tile, saved);
+      ++s->saves;
+      s->savedPixel = static_cast<std::uint8_t>(saved[FirstPixel]);
+      s->leftPixel = static_cast<std::size_t>(static_cast<int>(now.heroRow) * world::TileSize *
+                                                  platform::ScreenWidth +
+                                              static_cast<int>(now.heroCol) * world::TileSize);
+    };
+    // The cell the hero left shows the tile as just saved.
+    figure.teardown = [s] {
+      s->shown = s->shown &&
+                 s->prepared->Game().screen.Memory().frameBuffer[s->leftPixel] == s->savedPixel;
+    };
+  }
+  return figure;
 }
 
 // Start-up as the game goes through it, on a fresh drive each time: the tile list written and
 // read, the palette, the first map and its portals.
-std::vector<std::string> StartUpFiles(World world) {
-  PreparedGame probe(DriveOf(world), /*record=*/true);
-  return probe.HostPaths(probe.Recorder().opened);
-}
-
-void BM_StartUp(benchmark::State& state, World world) {
-  Guarded(state, [&] {
-    const std::size_t files = StartUpFiles(world).size();
-    const Single tiles = GameOn(world).Game().state.tileCount;
-    bool whole = true;
-    for (auto _ : state) {
-      auto game = std::make_unique<PreparedGame>(DriveOf(world));
-      state.PauseTiming();
-      const world::GameState& started = game->Game().state;
-      whole = whole && started.currentMap == world::StartMap && started.tileCount == tiles &&
-              game->Recorder().opens == files;
-      game.reset();
-      state.ResumeTiming();
-    }
-    if (!whole || tiles < 1) {
-      state.SkipWithError("a start-up did not read the tiles and draw the first map");
-    }
-    state.counters["files"] = static_cast<double>(files);
-  });
-}
-
-// The floor of start-up: the tiles folder listed by name and the files start-up reads read.
-void BM_StartUpFloor(benchmark::State& state, World world) {
+struct StartUpState {
+  World world = World::Bundled;
   std::vector<std::string> files;
-  Guarded(state, [&] { files = StartUpFiles(world); });
-  const std::string tiles = (GameFolderOf(DriveOf(world)) / "tiles").string();
-  const std::size_t entries = ListFolderPlainly(tiles);
-  const std::size_t bytes = TotalBytes(files);
+  std::unique_ptr<PreparedGame> game;
+  std::unique_ptr<FloorReads> floor;
+  Single tiles = 0;
+  int tilesFolder = -1;
+  std::string tileList;
+  std::string outFolder;
+  int out = -1;
   bool whole = true;
-  for (auto _ : state) {
-    std::size_t listed = ListFolderPlainly(tiles);
-    std::size_t read = ReadFilesPlainly(files, ReadBuffer());
-    whole = whole && listed == entries && read == bytes;
+  bool listed = true;
+  std::size_t tilesListed = 0;
+};
+
+PairedFigure StartUpFigure(const std::string& name, const std::string& goal, World world) {
+  auto s = std::make_shared<StartUpState>();
+  s->world = world;
+  {
+    PreparedGame probe(DriveOf(world), /*record=*/true);
+    s->files = probe.HostPaths(probe.Recorder().opened);
+    s->tiles = probe.Game().state.tileCount;
   }
-  if (!whole) {
-    state.SkipWithError("the floor did not list the folder and read the files whole");
+  const fs::path gameFolder = GameFolderOf(DriveOf(world));
+  s->tileList = ReadWhole(HostPathOf(DriveOf(world), {"GD", "WANDER", "TILE.LST"}));
+  s->floor = std::make_unique<FloorReads>(s->files);
+  s->tilesFolder = s->floor->reads.FolderOf((gameFolder / "tiles").string());
+  std::string pattern = (fs::temp_directory_path() / "wander-floor-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a folder for the floor's tile list");
   }
-  state.counters["files"] = static_cast<double>(files.size());
-  state.counters["listed"] = static_cast<double>(entries);
+  s->outFolder = pattern;
+  s->out = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return {
+      .name = name + " (" + std::to_string(s->files.size()) + " files)",
+      .goal = goal,
+      .game = [s] { s->game = std::make_unique<PreparedGame>(DriveOf(s->world)); },
+      .floor =
+          [s] {
+            s->floor->reads.ReopenFolders();
+            s->tilesFolder =
+                s->floor->reads.FolderOf((GameFolderOf(DriveOf(s->world)) / "tiles").string());
+            std::size_t tiles = ListTilesAndWriteTileList(s->tilesFolder, s->out, s->tileList);
+            s->listed = s->listed && tiles == static_cast<std::size_t>(s->tiles);
+            s->floor->Run();
+          },
+      .check = [s]() -> std::string {
+        ::close(s->out);
+        std::error_code ignored;
+        fs::remove_all(s->outFolder, ignored);
+        if (!s->whole || s->tiles < 1) {
+          return "a start-up did not read the tiles and draw the first map";
+        }
+        if (!s->listed) {
+          return "the floor did not list the tiles";
+        }
+        return s->floor->Check();
+      },
+      .teardown =
+          [s] {
+            const world::GameState& started = s->game->Game().state;
+            s->whole = s->whole && started.currentMap == world::StartMap &&
+                       started.tileCount == s->tiles &&
+                       s->game->Recorder().opens == s->files.size();
+            s->game.reset();
+          },
+  };
 }
 
 // From the start cell one step right and back.
@@ -357,7 +395,7 @@ const PassRun KeyPass{World::Bundled, world::StartRow, world::StartCol, {KeyRigh
 const PassRun KeyPassFortyPortals{
     World::FortyPortals, world::StartRow, world::StartCol, {KeyRight, KeyLeft}};
 // Through the portal at the top of the first map to the woods, and back through the woods'
-// portal at the bottom: two passes, each loading and drawing a map and reading its portals.
+// portal at the bottom: each pass loads and draws a map and reads its portals.
 const PassRun PortalPass{World::Bundled, 0, world::StartCol, {KeyUp, KeyDown}};
 const PassRun PortalPassSectionsAhead{World::SectionsAhead, 0, world::StartCol, {KeyUp, KeyDown}};
 const PassRun PassAfterSave{
@@ -365,40 +403,66 @@ const PassRun PassAfterSave{
 const PassRun PassAfterSaveUnrelated{
     World::UnrelatedFiles, world::StartRow, world::StartCol, {KeyRight, KeyLeft}, true};
 
-void Register() {
-  auto micro = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); };
-  micro(benchmark::RegisterBenchmark("BM_LoadMap", BM_LoadMap));
-  micro(benchmark::RegisterBenchmark("BM_LoadMapFloorRead", BM_LoadMapFloorRead));
-  micro(benchmark::RegisterBenchmark("BM_LoadMapFloorReadCopy", BM_LoadMapFloorReadCopy));
-  micro(benchmark::RegisterBenchmark("BM_LoadPortalsSectionsAhead", BM_LoadPortalsSectionsAhead));
-  micro(benchmark::RegisterBenchmark("BM_LoadPortalsSectionsAheadFloorRead",
-                                     BM_LoadPortalsSectionsAheadFloorRead));
-  const std::pair<const char*, const PassRun*> passes[] = {
-      {"KeyPass", &KeyPass},
-      {"KeyPassFortyPortals", &KeyPassFortyPortals},
-      {"PortalPass", &PortalPass},
-      {"PortalPassSectionsAhead", &PortalPassSectionsAhead},
-      {"PassAfterSave", &PassAfterSave},
-      {"PassAfterSaveUnrelatedFiles", &PassAfterSaveUnrelated},
-  };
-  for (const auto& [name, run] : passes) {
-    micro(benchmark::RegisterBenchmark((std::string("BM_") + name).c_str(), BM_Passes, *run));
-    micro(benchmark::RegisterBenchmark((std::string("BM_") + name + "FloorRead").c_str(),
-                                       BM_PassesFloorRead, *run));
-  }
-  const std::pair<const char*, World> starts[] = {
-      {"StartUp", World::Bundled},
-      {"StartUpUnrelatedFiles", World::UnrelatedFiles},
-  };
-  for (const auto& [name, world] : starts) {
-    micro(benchmark::RegisterBenchmark((std::string("BM_") + name).c_str(), BM_StartUp, world));
-    micro(benchmark::RegisterBenchmark((std::string("BM_") + name + "Floor").c_str(),
-                                       BM_StartUpFloor, world));
-  }
-}
-
-const bool registered = (Register(), true);
-
 }  // namespace
 
+// NumericValue against strtod (number_bench.cpp).
+PairedFigure NumericValueFigure();
+
 }  // namespace wander::bench
+
+int main(int argc, char** argv) {
+  using namespace wander::bench;
+  const int pairs = argc > 1 ? std::max(11, std::atoi(argv[1])) : 21;
+  const std::string only = argc > 2 ? argv[2] : "";
+  // Each figure is made only when it runs, so that a world is grown only when asked for; the
+  // keys name them for the second argument.
+  const std::vector<std::pair<const char*, std::function<PairedFigure()>>> figures = {
+      {"loadmap", LoadMapFigure},
+      {"keypass", [] { return PassFigure("main-loop pass, bundled map", "1.3", KeyPass); }},
+      {"keypass40",
+       [] {
+         return PassFigure("main-loop pass, a map of 40 portals", "1.3", KeyPassFortyPortals);
+       }},
+      {"portal", [] { return PassFigure("pass through a portal", "1.3", PortalPass); }},
+      {"portal300",
+       [] {
+         return PassFigure("pass through a portal, 300 sections ahead", "",
+                           PortalPassSectionsAhead);
+       }},
+      {"loadportals", LoadPortalsFigure},
+      {"saved", [] { return PassFigure("pass after a tile is saved", "1ms", PassAfterSave); }},
+      {"saved20k",
+       [] {
+         return PassFigure("pass after a tile is saved, 20,000 unrelated files in tiles", "1ms",
+                           PassAfterSaveUnrelated);
+       }},
+      {"startup", [] { return StartUpFigure("start-up in-process", "", World::Bundled); }},
+      {"startup20k",
+       [] {
+         return StartUpFigure("start-up, 20,000 unrelated files in tiles", "",
+                              World::UnrelatedFiles);
+       }},
+      {"startup100k",
+       [] {
+         return StartUpFigure("start-up, 100,000 unrelated files in tiles", "1.5",
+                              World::ManyUnrelatedFiles);
+       }},
+      {"numbers", NumericValueFigure},
+  };
+  bool allChecked = true;
+  for (const auto& [key, make] : figures) {
+    if (!only.empty() && only != key) {
+      continue;
+    }
+    PairedFigure figure;
+    try {
+      figure = make();
+    } catch (const std::exception& error) {
+      std::printf("{\"figure\": \"%s\", \"failure\": \"%s\"}\n", key, error.what());
+      allChecked = false;
+      continue;
+    }
+    allChecked = TimePairs(figure, pairs) && allChecked;
+  }
+  return allChecked ? 0 : 1;
+}

@@ -1,13 +1,14 @@
-// NumericValue on the number texts the bundled world holds, beside strtod on the same texts.
-#include <benchmark/benchmark.h>
-
+// NumericValue on the number texts the bundled world holds, in turn with strtod on the same texts.
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_world.hpp"
+#include "paired.hpp"
 #include "runtime/numbers.hpp"
 
 namespace wander::bench {
@@ -62,33 +63,43 @@ const std::vector<std::string>& NumberTexts() {
   return texts;
 }
 
-void BM_NumericValue(benchmark::State& state) {
-  const std::vector<std::string>& texts = NumberTexts();
-  for (auto _ : state) {
-    double sum = 0;
-    for (const std::string& text : texts) {
-      sum += runtime::NumericValue(text);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.counters["texts"] = static_cast<double>(texts.size());
-}
-
-void BM_NumericValueFloorStrtod(benchmark::State& state) {
-  const std::vector<std::string>& texts = NumberTexts();
-  for (auto _ : state) {
-    double sum = 0;
-    for (const std::string& text : texts) {
-      sum += std::strtod(text.c_str(), nullptr);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.counters["texts"] = static_cast<double>(texts.size());
-}
-
-BENCHMARK(BM_NumericValue)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NumericValueFloorStrtod)->Unit(benchmark::kMicrosecond);
-
 }  // namespace
+
+PairedFigure NumericValueFigure() {
+  const std::vector<std::string>& texts = NumberTexts();
+  auto gameSum = std::make_shared<double>(0);
+  auto floorSum = std::make_shared<double>(0);
+  auto gameRuns = std::make_shared<long>(0);
+  auto floorRuns = std::make_shared<long>(0);
+  return {
+      .name = "NumericValue, the world's " + std::to_string(texts.size()) + " number texts",
+      .goal = "1.0",
+      .game =
+          [&texts, gameSum, gameRuns] {
+            double sum = 0;
+            for (const std::string& text : texts) {
+              sum += runtime::NumericValue(text);
+            }
+            *gameSum = sum;
+            ++*gameRuns;
+          },
+      .floor =
+          [&texts, floorSum, floorRuns] {
+            double sum = 0;
+            for (const std::string& text : texts) {
+              sum += std::strtod(text.c_str(), nullptr);
+            }
+            *floorSum = sum;
+            ++*floorRuns;
+          },
+      // Both sides read every text as the same number.
+      .check = [&texts, gameSum, floorSum, gameRuns, floorRuns]() -> std::string {
+        return !texts.empty() && *gameRuns > 0 && *floorRuns > 0 &&
+                       std::abs(*gameSum - *floorSum) <= 1e-3 * std::abs(*floorSum)
+                   ? ""
+                   : "NumericValue and strtod did not read the texts alike";
+      },
+  };
+}
 
 }  // namespace wander::bench

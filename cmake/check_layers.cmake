@@ -14,7 +14,7 @@ wander_read_layers()
 set(sdl_allowed
   "^src/platform/sdl/"
   "^tests/platform/sdl_[a-z_]*_tests\\.cpp$"
-  "^bench/window_idle\\.cpp$")
+  "^bench/window_(idle|floor)\\.cpp$")
 
 # The standard library's headers are the only <...> includes the game's layers may use.
 set(standard_headers

@@ -53,12 +53,13 @@ namespace {
 // Room for at least one entry of the longest name in every read of the listing.
 constexpr std::size_t MinListingRoom = 4096;
 
-// Calls take(name, type) for every entry of the folder, read through the folder's own
-// descriptor from its start: no second descriptor and no directory stream are made for it. The
-// whole listing is read before the first call, so that take may look into the folder again
-// (a link resolved inside it) without moving the listing under the entries still to come.
-template <typename Take>
-bool ForEachEntry(int folder, Take take) {
+// Calls expect(most) with the most entries the listing can hold, then take(name, type) for every
+// entry of the folder, read through the folder's own descriptor from its start: no second
+// descriptor and no directory stream are made for it. The whole listing is read before the first
+// call, so that take may look into the folder again (a link resolved inside it) without moving
+// the listing under the entries still to come.
+template <typename Expect, typename Take>
+bool ForEachEntry(int folder, Expect expect, Take take) {
   if (::lseek(folder, 0, SEEK_SET) != 0) {
     return false;
   }
@@ -86,6 +87,8 @@ bool ForEachEntry(int folder, Take take) {
     }
     filled += static_cast<std::size_t>(count);
   }
+  // Every entry takes at least 24 bytes of the listing.
+  expect(filled / 24);
   std::size_t at = 0;
   while (at < filled) {
     const auto* item = reinterpret_cast<const dirent64*>(listing.get() + at);
@@ -100,7 +103,12 @@ bool ForEachEntry(int folder, Take take) {
 std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
                                      const LinkResolver& resolve) {
   FolderScan scan;
-  bool listed = ForEachEntry(folder, [&](const char* name, unsigned char type) {
+  auto expect = [&](std::size_t most) {
+    if (wanted == nullptr) {
+      scan.entries.reserve(most);
+    }
+  };
+  bool listed = ForEachEntry(folder, expect, [&](const char* name, unsigned char type) {
     std::string_view hostName = name;
     if (!IsVisibleDosName(hostName)) {
       return;
@@ -119,37 +127,33 @@ std::optional<FolderScan> ScanFolder(int folder, const std::string* wanted,
       return;
     }
     EntryKind kind = type == DT_DIR ? EntryKind::Folder : EntryKind::File;
-    auto known = scan.entries.find(dosName);
-    if (known != scan.entries.end()) {
-      // A second spelling of a name. Until a link turns up, the entry is the smallest plain
-      // spelling so far, so the spellings of the name are the entry's and this one.
-      if (type != DT_LNK && !scan.holdsLink) {
-        std::map<std::string, EntryKind>& names = scan.spellings[dosName];
-        names.emplace(known->second.hostName, known->second.kind);
-        names.emplace(hostName, kind);
-      }
-      // Of host names that differ only in case, the byte-wise smallest visible one is seen.
-      if (known->second.hostName.compare(hostName) < 0) {
-        return;
-      }
-    }
-    HostEntry entry;
-    entry.hostName = hostName;
-    entry.kind = kind;
+    std::optional<HostPlace> target;
     if (type == DT_LNK) {
-      std::optional<HostPlace> target = resolve(entry.hostName);
+      target = resolve(std::string(hostName));
       if (!target) {
         return;
       }
-      entry.isLink = true;
-      entry.kind = target->kind;
-      entry.target = std::move(*target);
     }
-    if (known != scan.entries.end()) {
-      known->second = std::move(entry);
-    } else {
-      scan.entries.emplace(std::move(dosName), std::move(entry));
+    // One look into the entries per name: most names of a folder have one spelling.
+    auto [known, added] = scan.entries.try_emplace(std::move(dosName));
+    HostEntry& entry = known->second;
+    if (!added) {
+      // A second spelling of a name. Until a link turns up, the entry is the smallest plain
+      // spelling so far, so the spellings of the name are the entry's and this one.
+      if (type != DT_LNK && !scan.holdsLink) {
+        std::map<std::string, EntryKind>& names = scan.spellings[known->first];
+        names.emplace(entry.hostName, entry.kind);
+        names.emplace(hostName, kind);
+      }
+      // Of host names that differ only in case, the byte-wise smallest visible one is seen.
+      if (entry.hostName.compare(hostName) < 0) {
+        return;
+      }
     }
+    entry.hostName = hostName;
+    entry.kind = target ? target->kind : kind;
+    entry.isLink = target.has_value();
+    entry.target = target ? std::move(*target) : HostPlace{};
   });
   if (!listed) {
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/png/png_image.hpp"
 #include "platform/sdl/sdl_x11.hpp"
@@ -58,7 +59,8 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight, bool squarePixels
 }
 
 int LargestFittingScale(int desktopWidth, int desktopHeight, bool squarePixels) {
-  return std::max(1, std::min(desktopWidth / ScreenWidth, desktopHeight / ShapeHeight(squarePixels)));
+  return std::max(1,
+                  std::min(desktopWidth / ScreenWidth, desktopHeight / ShapeHeight(squarePixels)));
 }
 
 int StartingScale(int scale, int desktopWidth, int desktopHeight, bool squarePixels) {
@@ -145,15 +147,18 @@ bool SdlVideo::Open(const char* title, std::string& error) {
   if (renderer_ == nullptr) {
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
   }
-  if (renderer_ == nullptr || !MakePictureTexture()) {
+  SDL_RendererInfo info{};
+  if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0) {
+    maxTextureWidth_ = info.max_texture_width;
+    maxTextureHeight_ = info.max_texture_height;
+  }
+  // The picture's texture for the window as it opens, so that a renderer that cannot make one
+  // is refused here.
+  std::optional<PictureLayout> layout = renderer_ != nullptr ? CurrentLayout() : std::nullopt;
+  if (renderer_ == nullptr || (layout && !FitPictureTexture(*layout))) {
     error = SDL_GetError();
     Close();
     return false;
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    maxTextureWidth_ = info.max_texture_width;
-    maxTextureHeight_ = info.max_texture_height;
   }
   SDL_ShowCursor(SDL_ENABLE);
   if (options_.fullscreen) {
@@ -184,68 +189,50 @@ void SdlVideo::Close() {
 }
 
 void SdlVideo::ForgetTextures() {
-  if (scaled_ != nullptr) {
-    SDL_DestroyTexture(scaled_);
-    scaled_ = nullptr;
-  }
   if (picture_ != nullptr) {
     SDL_DestroyTexture(picture_);
     picture_ = nullptr;
   }
-  scaledWidth_ = 0;
-  scaledHeight_ = 0;
+  factorX_ = 0;
+  factorY_ = 0;
 }
 
-bool SdlVideo::MakePictureTexture() {
-  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               ScreenWidth, ScreenHeight);
-  if (picture_ == nullptr) {
-    return false;
-  }
-  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-  return true;
-}
-
-// The prescaled picture is a render target of whole multiples of 320 x 200; it is made again
-// only when the window's size calls for other factors.
-bool SdlVideo::FitScaledTexture(const PictureLayout& layout) {
-  if (SDL_RenderTargetSupported(renderer_) == SDL_FALSE) {
-    return false;
-  }
+// The prescaled picture is made again only when the window's size calls for other factors. When
+// the enlargement is the picture's very size, nothing is left to filter, and the renderer enlarges
+// the screen itself, sampling the nearest pixel.
+bool SdlVideo::FitPictureTexture(const PictureLayout& layout) {
   int factorX = layout.prescaleX;
   int factorY = layout.prescaleY;
+  const bool exact =
+      layout.width == ScreenWidth * factorX && layout.height == ScreenHeight * factorY;
+  if (exact) {
+    factorX = 1;
+    factorY = 1;
+  }
   if (maxTextureWidth_ > 0) {
     factorX = std::clamp(factorX, 1, std::max(1, maxTextureWidth_ / ScreenWidth));
   }
   if (maxTextureHeight_ > 0) {
     factorY = std::clamp(factorY, 1, std::max(1, maxTextureHeight_ / ScreenHeight));
   }
-  int width = ScreenWidth * factorX;
-  int height = ScreenHeight * factorY;
-  if (scaled_ != nullptr && width == scaledWidth_ && height == scaledHeight_) {
+  if (picture_ != nullptr && factorX == factorX_ && factorY == factorY_ && exact == exact_) {
     return true;
   }
-  if (scaled_ != nullptr) {
-    SDL_DestroyTexture(scaled_);
-  }
-  scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
-                              height);
-  if (scaled_ == nullptr) {
-    scaledWidth_ = 0;
-    scaledHeight_ = 0;
+  ForgetTextures();
+  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               ScreenWidth * factorX, ScreenHeight * factorY);
+  if (picture_ == nullptr) {
     return false;
   }
-  SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-  scaledWidth_ = width;
-  scaledHeight_ = height;
+  SDL_SetTextureScaleMode(picture_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  exact_ = exact;
+  factorX_ = factorX;
+  factorY_ = factorY;
   return true;
 }
 
-bool SdlVideo::UploadPicture(const VideoMemory& memory) {
-  if (renderer_ == nullptr) {
-    return false;
-  }
-  if (picture_ == nullptr && !MakePictureTexture()) {
+bool SdlVideo::UploadPicture(const VideoMemory& memory, const PictureLayout& layout) {
+  if (renderer_ == nullptr || !FitPictureTexture(layout)) {
     return false;
   }
   std::uint32_t colours[256];
@@ -260,25 +247,23 @@ bool SdlVideo::UploadPicture(const VideoMemory& memory) {
   if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) {
     return false;
   }
+  // Each pixel factorX_ times along its row, and each row factorY_ times: the same picture as
+  // a nearest-neighbour enlargement, made here so that the renderer draws only once.
+  const std::size_t rowBytes = sizeof(std::uint32_t) * ScreenWidth * factorX_;
   for (int y = 0; y < ScreenHeight; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+    auto* first =
+        static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * factorY_ * pitch;
+    auto* row = reinterpret_cast<std::uint32_t*>(first);
     const std::uint8_t* source = memory.frameBuffer.data() + y * ScreenWidth;
     for (int x = 0; x < ScreenWidth; ++x) {
-      row[x] = colours[source[x]];
+      row = std::fill_n(row, factorX_, colours[source[x]]);
+    }
+    for (int copy = 1; copy < factorY_; ++copy) {
+      std::memcpy(first + static_cast<std::ptrdiff_t>(copy) * pitch, first, rowBytes);
     }
   }
   SDL_UnlockTexture(picture_);
   return true;
-}
-
-SDL_Texture* SdlVideo::ScaledPicture(const PictureLayout& layout) {
-  if (!FitScaledTexture(layout)) {
-    return picture_;
-  }
-  SDL_SetRenderTarget(renderer_, scaled_);
-  SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  return scaled_;
 }
 
 std::optional<PictureLayout> SdlVideo::CurrentLayout() {
@@ -292,32 +277,30 @@ std::optional<PictureLayout> SdlVideo::CurrentLayout() {
 }
 
 void SdlVideo::Present(const VideoMemory& memory) {
-  if (!UploadPicture(memory)) {
+  if (renderer_ == nullptr) {
     return;
   }
   auto layout = CurrentLayout();
-  if (!layout) {
+  if (!layout || !UploadPicture(memory, *layout)) {
     return;
   }
   SDL_Rect target{layout->x, layout->y, layout->width, layout->height};
-  SDL_Texture* source = ScaledPicture(*layout);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, source, nullptr, &target);
+  SDL_RenderCopy(renderer_, picture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 
 std::vector<std::uint8_t> SdlVideo::ReadShownPicture(const VideoMemory& memory, int& width,
                                                      int& height) {
   std::vector<std::uint8_t> rgb;
-  if (!UploadPicture(memory) || SDL_RenderTargetSupported(renderer_) == SDL_FALSE) {
+  if (renderer_ == nullptr || SDL_RenderTargetSupported(renderer_) == SDL_FALSE) {
     return rgb;
   }
   auto layout = CurrentLayout();
-  if (!layout) {
+  if (!layout || !UploadPicture(memory, *layout)) {
     return rgb;
   }
-  SDL_Texture* source = ScaledPicture(*layout);
   SDL_Texture* shot = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_TARGET, layout->width, layout->height);
   if (shot == nullptr) {
@@ -327,7 +310,7 @@ std::vector<std::uint8_t> SdlVideo::ReadShownPicture(const VideoMemory& memory, 
   height = layout->height;
   rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   SDL_SetRenderTarget(renderer_, shot);
-  SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) != 0) {
     rgb.clear();
   }

@@ -17,7 +17,8 @@ namespace wander::platform::sdl {
 
 // Where the picture goes in a window's drawable area, and how it gets there: the 320 x 200
 // screen is first enlarged by whole factors (prescaleX, prescaleY) with nearest-neighbour
-// sampling, then that picture is fitted to width x height with linear filtering. All in pixels.
+// sampling as its colours are put into the texture, then that picture is fitted to width x height
+// with linear filtering in the one copy the renderer draws. All in pixels.
 struct PictureLayout {
   int x = 0;
   int y = 0;
@@ -79,22 +80,22 @@ class SdlVideo {
   void ForgetTextures();
 
  private:
-  bool MakePictureTexture();
-  // Puts memory's colours into the 320 x 200 texture; false when the renderer cannot.
-  bool UploadPicture(const VideoMemory& memory);
-  // The uploaded picture enlarged for the layout, or as it is when it cannot be.
-  SDL_Texture* ScaledPicture(const PictureLayout& layout);
+  // Puts memory's colours into the picture texture, enlarged by the layout's prescale factors;
+  // false when the renderer cannot.
+  bool UploadPicture(const VideoMemory& memory, const PictureLayout& layout);
   // The layout for the window's drawable size; nullopt while it has none.
   std::optional<PictureLayout> CurrentLayout();
-  bool FitScaledTexture(const PictureLayout& layout);
+  bool FitPictureTexture(const PictureLayout& layout);
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;  // 320 x 200, streaming, sampled nearest
-  SDL_Texture* scaled_ = nullptr;   // the prescaled picture, a render target, sampled linearly
-  int scaledWidth_ = 0;
-  int scaledHeight_ = 0;
+  // The prescaled picture: 320 x 200 times the factors, streaming, sampled linearly; or, when
+  // the layout is a whole multiple of the screen (exact_), the screen itself, sampled nearest.
+  SDL_Texture* picture_ = nullptr;
+  int factorX_ = 0;
+  int factorY_ = 0;
+  bool exact_ = false;
   int maxTextureWidth_ = 0;  // 0: no limit known
   int maxTextureHeight_ = 0;
   bool fullscreen_ = false;
