@@ -14,9 +14,9 @@ window=yes
 pairs=${PAIRS:-21}
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWANDER_BENCH=ON -DWANDER_TESTS=OFF \
-  >/dev/null
-cmake --build "$build" -- -j"${JOBS:-$(nproc)}" >/dev/null
+# The bench preset (CMakePresets.json): release mode, the benchmarks, no tests.
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"${JOBS:-$(nproc)}" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

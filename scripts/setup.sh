@@ -19,7 +19,7 @@ web_packages=(emscripten python3)
 # pages and its checks) need besides; the X server, xdotool and ImageMagick only for the window
 # tests (tests/x11) and the window benchmarks.
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps imagemagick xauth tiled
   python3
