@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "platform/host/host_drive.hpp"
@@ -58,7 +60,23 @@ platform::Result<void> CheckGameFolder(const fs::path& folder) {
     return platform::Problem{"the game folder \"" + folder.string() +
                              "\" does not exist or is no folder"};
   }
-  return {};
+  // The game writes its tile list into the folder at once: a folder that holds nothing of a
+  // world (a home, the root) is refused before that. A world that lacks only some of its
+  // files still reaches the game's own report.
+  static const std::string WorldFiles[] = {"portal.dat", "maps", "tiles", "colors.pal",
+                                           "boundary.lst"};
+  for (fs::directory_iterator entry(folder, status), end; !status && entry != end;
+       entry.increment(status)) {
+    std::string name = entry->path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (std::find(std::begin(WorldFiles), std::end(WorldFiles), name) != std::end(WorldFiles)) {
+      return {};
+    }
+  }
+  return platform::Problem{"the game folder \"" + folder.string() +
+                           "\" holds none of a world's files (portal.dat, maps, tiles, "
+                           "colors.pal, boundary.lst): name the folder that holds them"};
 }
 
 std::optional<platform::TimeOfDay> ParseClock(const std::string& text) {

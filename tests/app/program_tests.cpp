@@ -322,6 +322,25 @@ TEST_F(Program, ARecordingOfPipedInputReplaysItByteForByte) {
   }
 }
 
+TEST_F(Program, AGameFolderWithNoneOfAWorldsFilesIsRefusedBeforeAnythingIsWritten) {
+  // Given a folder that is no world (a home, say) and a world that lacks only its portal table,
+  TempFolder home;
+  home.Write("notes.txt", "mine");
+  std::filesystem::remove(world.GameFolder() / "PORTAL.DAT");
+  std::filesystem::remove(world.GameFolder() / "portal.dat");
+  ProcessResult refused =
+      RunProgram({WANDER_BINARY, "--headless", "--game-dir", home.Path().string(), "--keys", "esc"});
+  ProcessResult played = RunProgram(
+      {WANDER_BINARY, "--headless", "--game-dir", world.GameFolder().string(), "--keys", "esc"});
+  // then the first is one line and status 2 with nothing written there,
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.errors.find("holds none of a world's files"), std::string::npos)
+      << refused.errors;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.Path()), {}), 1);
+  // and the second reaches the game's own report.
+  EXPECT_EQ(played.exitStatus, 53) << played.output;
+}
+
 TEST_F(Program, ARecordingThatCannotBeWrittenIsSaidBeforeTheGame) {
   std::string state = (world.DriveC() / "state.json").string();
   std::string linked = (world.DriveC() / "linked.json").string();
