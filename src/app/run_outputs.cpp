@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "app/state_file.hpp"
 #include "platform/host/host_streams.hpp"
@@ -24,6 +26,15 @@ bool WriteRunOutputs(const RunOutputs& outputs, const world::GameContext& game,
   if (!outputs.screenshot.empty() && result.graphicsModeWasSet) {
     note(
         platform::WriteIndexedPng(platform::ScreenImage(game.screen.Memory()), outputs.screenshot));
+  } else if (!outputs.screenshot.empty()) {
+    // No picture was ever on the screen: an older file by that name must not pass for this run's.
+    std::error_code ignored;
+    bool removed = std::filesystem::remove(outputs.screenshot, ignored);
+    platform::ReportProblem("wander", "--screenshot: no picture, as the game ended before its "
+                                      "graphics mode" +
+                                          std::string(removed ? "; the older " + outputs.screenshot +
+                                                                    " was removed"
+                                                              : ""));
   }
   if (!outputs.stateFile.empty()) {
     note(WriteStateFile(outputs.stateFile, game, result));

@@ -111,6 +111,18 @@ TEST_F(Program, OnATerminalTheReportPromptsAndWaitsForAKey) {
   EXPECT_EQ(run.output.find('#'), std::string::npos) << "the key is not echoed";
 }
 
+TEST_F(Program, AFailureBeforeTheGraphicsModeSaysThereIsNoScreenshotAndLeavesNoOldOne) {
+  std::filesystem::remove(world.GameFolder() / "boundary.lst");
+  std::string shot = (world.DriveC() / "shot.png").string();
+  std::ofstream(shot) << "an older picture";
+  ProcessResult run = RunProgram(Args({"--headless", "--screenshot", shot}));
+  EXPECT_EQ(run.exitStatus, 53) << run.output;
+  EXPECT_NE(run.errors.find("--screenshot: no picture, as the game ended before its graphics mode"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
 TEST_F(Program, AGameFolderOfItsOwnServesAsCGdWander) {
   std::string state = (world.DriveC() / "state.json").string();
   ProcessResult run = RunProgram({WANDER_BINARY, "--game-dir", world.GameFolder().string(),
