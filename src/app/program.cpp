@@ -1,9 +1,9 @@
 // The wander program: its options, its backends and the run of one game.
 #include "app/program.hpp"
 
-#include <CLI/CLI.hpp>
 #include <signal.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <csignal>
 #include <cstdio>

@@ -30,11 +30,11 @@ bool WriteRunOutputs(const RunOutputs& outputs, const world::GameContext& game,
     // No picture was ever on the screen: an older file by that name must not pass for this run's.
     std::error_code ignored;
     bool removed = std::filesystem::remove(outputs.screenshot, ignored);
-    platform::ReportProblem("wander", "--screenshot: no picture, as the game ended before its "
-                                      "graphics mode" +
-                                          std::string(removed ? "; the older " + outputs.screenshot +
-                                                                    " was removed"
-                                                              : ""));
+    platform::ReportProblem(
+        "wander",
+        "--screenshot: no picture, as the game ended before its "
+        "graphics mode" +
+            std::string(removed ? "; the older " + outputs.screenshot + " was removed" : ""));
   }
   if (!outputs.stateFile.empty()) {
     note(WriteStateFile(outputs.stateFile, game, result));

@@ -340,8 +340,8 @@ TEST_F(Program, AGameFolderWithNoneOfAWorldsFilesIsRefusedBeforeAnythingIsWritte
   home.Write("notes.txt", "mine");
   std::filesystem::remove(world.GameFolder() / "PORTAL.DAT");
   std::filesystem::remove(world.GameFolder() / "portal.dat");
-  ProcessResult refused =
-      RunProgram({WANDER_BINARY, "--headless", "--game-dir", home.Path().string(), "--keys", "esc"});
+  ProcessResult refused = RunProgram(
+      {WANDER_BINARY, "--headless", "--game-dir", home.Path().string(), "--keys", "esc"});
   ProcessResult played = RunProgram(
       {WANDER_BINARY, "--headless", "--game-dir", world.GameFolder().string(), "--keys", "esc"});
   // then the first is one line and status 2 with nothing written there,

@@ -126,11 +126,17 @@ TEST_F(WindowModule, AskedToEndTheGameEndsAsAtTheEndOfItsInputWithItsState) {
       fs::path fifo = world.DriveC() / "input";
       fs::remove(fifo);
       // when the host asks it to end a second later,
-      std::string script = std::string("(sleep 1; kill -") + signal + " $$) & " +
-                           (windowed ? "exec \"$@\""
-                                     : "mkfifo \"$0\"; (sleep 5 > \"$0\") & exec \"$@\" < \"$0\"");
-      std::vector<std::string> args = {"/bin/sh", "-c", script, fifo.string(), WANDER_BINARY,
-                                       "--drive-c", world.DriveC().string(), "--state",
+      std::string script =
+          std::string("(sleep 1; kill -") + signal + " $$) & " +
+          (windowed ? "exec \"$@\"" : "mkfifo \"$0\"; (sleep 5 > \"$0\") & exec \"$@\" < \"$0\"");
+      std::vector<std::string> args = {"/bin/sh",
+                                       "-c",
+                                       script,
+                                       fifo.string(),
+                                       WANDER_BINARY,
+                                       "--drive-c",
+                                       world.DriveC().string(),
+                                       "--state",
                                        state.string()};
       if (!windowed) {
         args.push_back("--headless");

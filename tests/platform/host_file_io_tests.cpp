@@ -1,7 +1,8 @@
 // Tests of host files written whole: replaced by rename, never through a link, and fresh names
 // claimed without replacing a file, by each way a file system may offer.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,6 +77,33 @@ TEST(ReplaceFileAt, ReplacesALinkOrAHardLinkItselfAndNeverWhatItLeadsTo) {
   EXPECT_EQ(folder.Read("outside/victim.txt"), "untouched");
   EXPECT_EQ(folder.Read("outside/shared.txt"), "untouched");
   EXPECT_TRUE(HiddenNames(out).empty());
+}
+
+TEST(ReplaceFileAt, TheScratchFilesOfAKilledWriterAreRemovedAndNoOtherFile) {
+  // Given the scratch file of a writer that no longer runs, one of this process, and files of
+  // the user that only look alike,
+  testing::TempFolder folder;
+  pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string stale = ".wander-0123456789abcdef-" + std::to_string(gone);
+  const std::string mine = ".wander-0123456789abcdef-" + std::to_string(getpid());
+  for (const std::string& name : {stale, mine, std::string(".wander-notes"),
+                                  std::string(".wander-x-1y"), std::string("wander-1")}) {
+    folder.Write(name, "x");
+  }
+  UniqueFd at(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY));
+  // when the folder is cleaned up,
+  RemoveStaleScratchFiles(at.Get());
+  // then only the dead writer's scratch file is gone.
+  EXPECT_FALSE(fs::exists(folder.Path() / stale));
+  for (const char* kept : {".wander-notes", ".wander-x-1y", "wander-1"}) {
+    EXPECT_TRUE(fs::exists(folder.Path() / kept)) << kept;
+  }
+  EXPECT_TRUE(fs::exists(folder.Path() / mine));
 }
 
 TEST(ReplaceFile, FollowsTheLinkOfANameTheUserGaveAndKeepsHardLinksApart) {

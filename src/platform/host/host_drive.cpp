@@ -99,20 +99,19 @@ std::optional<std::vector<FolderEntry>> HostDriveFiles::ListMatching(
     if (!wanted(name)) {
       continue;
     }
-    HostPlace target =
-        entry.isLink ? entry.target : HostPlace{*place, entry.hostName, entry.kind};
+    HostPlace target = entry.isLink ? entry.target : HostPlace{*place, entry.hostName, entry.kind};
     struct stat info {};
     int at = cache_->FolderAt(target.folder);
-    bool found = !target.name.empty()
-                     ? at >= 0 && ::fstatat(at, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                     : at >= 0 && ::fstat(at, &info) == 0;
+    bool found = !target.name.empty() ? at >= 0 && ::fstatat(at, target.name.c_str(), &info,
+                                                             AT_SYMLINK_NOFOLLOW) == 0
+                                      : at >= 0 && ::fstat(at, &info) == 0;
     // An entry gone or changed in kind since the folder was read is left out.
     if (!found || (S_ISDIR(info.st_mode) != (entry.kind == EntryKind::Folder)) ||
         (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))) {
       continue;
     }
-    std::int64_t modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                              info.st_mtim.tv_nsec;
+    std::int64_t modifiedNs =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     listing.push_back({name, entry.kind == EntryKind::Folder, modifiedNs});
   }
   std::sort(listing.begin(), listing.end(),
@@ -145,7 +144,10 @@ bool HostDriveFiles::WriteFile(const DosComponents& path, std::string_view bytes
   if (!found && ::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     return false;
   }
-  return ReplaceFileAt(at, name, bytes).has_value();
+  bool written = ReplaceFileAt(at, name, bytes).has_value();
+  // A start killed in the middle of its write left a scratch file; the next write cleans up.
+  RemoveStaleScratchFiles(at);
+  return written;
 }
 
 }  // namespace wander::platform

@@ -1,13 +1,16 @@
 // Host files read through a descriptor, and host files written whole under a scratch name.
 #include "platform/host/host_file_io.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -191,6 +194,40 @@ Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view
     return HostProblem(error);
   }
   return {};
+}
+
+void RemoveStaleScratchFiles(int folder) {
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) {
+    return;
+  }
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  // ".wander-" + 16 hex digits + "-" + the writer's process id, as ScratchName makes them.
+  constexpr std::string_view Prefix = ".wander-";
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(entries)) {
+    std::string_view name = entry->d_name;
+    std::size_t dash = name.rfind('-');
+    if (!name.starts_with(Prefix) || dash <= Prefix.size() || dash + 1 >= name.size()) {
+      continue;
+    }
+    long pid = 0;
+    auto [end, error] = std::from_chars(name.data() + dash + 1, name.data() + name.size(), pid);
+    if (error != std::errc() || end != name.data() + name.size() || pid <= 0) {
+      continue;
+    }
+    if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      stale.emplace_back(name);
+    }
+  }
+  ::closedir(entries);
+  for (const std::string& name : stale) {
+    ::unlinkat(folder, name.c_str(), 0);
+  }
 }
 
 namespace {

@@ -59,6 +59,10 @@ struct ReplaceOptions {
 Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
                            const ReplaceOptions& options = {});
 
+// Removes the scratch files of ReplaceFileAt that a process which no longer runs left in the
+// folder (a descriptor), killed between its write and its rename.
+void RemoveStaleScratchFiles(int folder);
+
 // The file a user names, with the links of its own name followed as the host follows them.
 std::filesystem::path FollowLinks(std::filesystem::path file);
 
