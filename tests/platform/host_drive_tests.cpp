@@ -204,6 +204,29 @@ TEST(HostDriveFiles, KeepsEveryPathInsideTheRoot) {
   EXPECT_FALSE(fs::exists(d.folder.Path() / "made.txt"));
 }
 
+TEST(HostDriveFiles, NamesTheHostPathOfADosPathAsTheDriveFindsIt) {
+  // Given host names in another case, a folder linked out of the root and a link loop,
+  Drive d;
+  d.folder.Write("outside/house.map", "outside");
+  d.folder.Write("drive/Gd/wander/maps/Grass.map", "grass");
+  fs::create_symlink(d.folder.Path() / "outside", d.root / "Gd" / "wander" / "tiles");
+  fs::create_symlink("loop", d.root / "loop");
+  const struct {
+    DosComponents path;
+    std::string hostPath;  // below the drive's folder
+  } cases[] = {
+      {{"GD", "WANDER", "MAPS", "GRASS.MAP"}, "Gd/wander/maps/Grass.map"},
+      {{"GD", "WANDER", "MAPS", "HOUSE.MAP"}, "Gd/wander/maps/HOUSE.MAP"},
+      // The link out is not followed: the names beyond it are the DOS names as they stand.
+      {{"GD", "WANDER", "TILES", "HOUSE.MAP"}, "Gd/wander/TILES/HOUSE.MAP"},
+      {{"LOOP", "X.TXT"}, "LOOP/X.TXT"},
+      {{"GD", "WANDER"}, "Gd/wander"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(d.files.HostPathOf(c.path), (d.root / c.hostPath).string());
+  }
+}
+
 TEST(HostDriveFiles, ListsFoldersWithKindAndModificationTime) {
   Drive d;
   d.folder.Write("drive/tiles/Water.grh", "w");

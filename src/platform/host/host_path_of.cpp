@@ -1,50 +1,37 @@
-// Where a DOS path of drive C lies on the host, for messages that point at a file.
-#include <cctype>
-#include <filesystem>
-#include <system_error>
+// Where a DOS path of drive C lies on the host, for messages that point at a file: found as the
+// game finds its files, through the drive's own folder descriptors, so that no link leads the
+// search out of the drive and nothing is walked by host path.
+#include <optional>
 
 #include "platform/host/host_drive.hpp"
+#include "platform/host/host_lookup.hpp"
 
 namespace wander::platform {
 
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The byte-wise smallest host name of the folder that matches the DOS name, as the drive sees.
-std::string HostNameIn(const std::filesystem::path& folder, const std::string& dosName) {
-  std::error_code status;
-  std::string found;
-  for (std::filesystem::directory_iterator entries(folder, status), end; !status && entries != end;
-       entries.increment(status)) {
-    std::string name = entries->path().filename().string();
-    if (SameIgnoringCase(name, dosName) && (found.empty() || name < found)) {
-      found = name;
-    }
-  }
-  return found;
-}
-
-}  // namespace
-
 std::string HostDriveFiles::HostPathOf(const DosComponents& path) const {
+  FolderCache& cache = *cache_;
+  cache.TakeChanges();
+  struct EndLookup {
+    FolderCache& cache;
+    ~EndLookup() { cache.EndLookup(); }
+  } ending{cache};
+  // The deepest folder of the path that the drive reaches.
+  std::size_t count = path.size();
+  std::optional<std::string> folder = FindFolder(cache, path, count);
+  while (!folder && count > 0) {
+    folder = FindFolder(cache, path, --count);
+  }
   std::filesystem::path host = root_;
-  bool matching = true;
-  for (const std::string& component : path) {
-    std::string name = matching ? HostNameIn(host, component) : std::string();
-    matching = !name.empty();
-    host /= matching ? name : component;
+  if (folder && !folder->empty()) {
+    host /= *folder;
+  }
+  for (std::size_t i = count; i < path.size(); ++i) {
+    std::optional<FoundEntry> found;
+    if (i == count && folder) {
+      found = FindEntry(cache, *folder, path[i]);
+    }
+    // The host's own name where the drive has the entry, then the DOS names as they stand.
+    host /= found ? found->entry->hostName : path[i];
   }
   return host.string();
 }
