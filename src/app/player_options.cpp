@@ -72,6 +72,10 @@ void AddPlayerOptions(CLI::App& app, PlayerOptions& player) {
       ->type_name("N")
       ->check(CLI::Range(1, 16));
   app.add_flag("--fullscreen", window.fullscreen, "Window: start in full screen");
+  app.add_flag_function(
+      "--no-notices", [&window](std::int64_t count) { window.notices = count <= 0; },
+      "Window: no notices over the picture (a screenshot saved, full screen switched, the hint to "
+      "press a key at the start)");
   app.add_flag("--square-pixels", window.squarePixels,
                "Window: show square pixels (320x200) instead of the 4:3 shape of the monitors of "
                "the time");

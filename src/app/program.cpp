@@ -17,6 +17,7 @@
 #include "app/config_file.hpp"
 #include "app/failing_file.hpp"
 #include "app/help_format.hpp"
+#include "app/notices.hpp"
 #include "app/player_options.hpp"
 #include "app/recording.hpp"
 #include "app/run_checks.hpp"
@@ -125,6 +126,31 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
   return exitStatus;
 }
 
+// The window's title: the game's, and the world's folder unless it is the bundled world.
+std::string WorldTitle(const Options& options, const platform::HostOptions& host) {
+  std::filesystem::path folder = options.gameDirGiven ? host.gameFolder : host.driveRoot;
+  if (!options.gameDirGiven && !options.driveCGiven) {
+    return "Wander";
+  }
+  folder = folder.lexically_normal();
+  if (folder.filename().empty()) {
+    folder = folder.parent_path();
+  }
+  // A game folder named GD/WANDER inside its world's folder takes that folder's name.
+  auto lower = [](std::string text) {
+    for (char& c : text) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+  };
+  if (options.gameDirGiven && lower(folder.filename().string()) == "wander" &&
+      lower(folder.parent_path().filename().string()) == "gd") {
+    folder = folder.parent_path().parent_path();
+  }
+  std::string name = std::filesystem::absolute(folder).filename().string();
+  return name.empty() ? "Wander" : "Wander: " + name;
+}
+
 // The game on the drive made for the host options.
 int RunGame(const Options& options, platform::HostOptions host,
             std::unique_ptr<platform::DriveFiles> drive) {
@@ -146,6 +172,7 @@ int RunGame(const Options& options, platform::HostOptions host,
     std::signal(SIGHUP, [](int) { ::kill(::getpid(), SIGTERM); });
     // The window system may lose its display in the middle of the run, deep inside a wait.
     platform::WindowOptions window = options.player.window;
+    window.title = WorldTitle(options, host);
     window.displayLost = [&lost] {
       if (lost.game != nullptr) {
         EndForLostDisplay(lost.outputs, *lost.game, lost.pending);
@@ -294,11 +321,14 @@ int Main(int argc, char** argv) {
   options.gameDirGiven = app.count("--game-dir") > 0;
   // The window's last full screen state stays in the settings file for the next game.
   std::filesystem::path settingsFile = SettingsFile(app, options.player);
-  options.player.window.fullscreenChanged = [settingsFile](bool fullscreen) {
+  options.player.window.fullscreenChanged = [settingsFile](bool fullscreen) -> std::string {
     if (auto remembered = RememberFullscreen(settingsFile, fullscreen); !remembered) {
       platform::ReportProblem("wander", remembered.error());
+      return "Full screen not remembered: the terminal says why";
     }
+    return {};
   };
+  options.player.window.drawNotices = DrawNotices;
   return Play(options);
 }
 

@@ -494,6 +494,34 @@ TEST_F(SdlPlatformTest, ATimedScriptWaitsForEachKeyAndTheFirstKeyOfThePlayerEnds
   EXPECT_FALSE(platform.TakeKeystroke().has_value());
 }
 
+TEST_F(SdlPlatformTest, NoticesAreDrawnOverTheShownPictureAndNeverOnTheGamesScreen) {
+  // Given a window whose notices are recorded as they are drawn,
+  std::vector<std::vector<std::string>> drawn;
+  WindowOptions window;
+  window.screenshotFolder = folder_.Path();
+  window.drawNotices = [&drawn](VideoMemory& picture, const std::vector<std::string>& lines) {
+    drawn.push_back(lines);
+    picture.frameBuffer.fill(7);
+  };
+  SdlPlatform platform(parts_.With({}), window);
+  VideoMemory memory = PatternedScreen();
+  const VideoMemory before = memory;
+  ASSERT_TRUE(platform.EnterGraphicsMode(memory));
+
+  // the hint to press a key shows until the first key, and full screen switched says so,
+  PushKey(SDL_SCANCODE_SPACE);
+  ASSERT_TRUE(platform.WaitForKeystroke());
+  ASSERT_TRUE(platform.TakeKeystroke().has_value());
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), std::vector<std::string>{"Press an arrow key"});
+  PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+  PushKey(SDL_SCANCODE_SPACE);
+  ASSERT_TRUE(platform.WaitForKeystroke());
+  EXPECT_EQ(drawn.back(), std::vector<std::string>{"Full screen: Alt+Enter for a window"});
+  // while the game's own screen is never drawn on.
+  EXPECT_EQ(memory.frameBuffer, before.frameBuffer);
+}
+
 TEST_F(SdlPlatformTest, PromptWithoutAWindowReturnsWhenInputIsNoTerminal) {
   auto platform = MakePlatform({Keystroke{13, 28}});
   int saved = dup(STDIN_FILENO);

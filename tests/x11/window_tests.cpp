@@ -149,9 +149,19 @@ class WindowPlay : public ::testing::Test {
                                        Clock,
                                        "--state",
                                        (runFolder.Path() / "state.json").string()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    // The notices over the picture are left out, unless asked for, so that it is the game's
+    // screen alone.
+    if (std::find(extra.begin(), extra.end(), "--notices") == extra.end()) {
+      arguments.push_back("--no-notices");
+    }
+    for (const std::string& argument : extra) {
+      if (argument != "--notices") {
+        arguments.push_back(argument);
+      }
+    }
     auto program = std::make_unique<WindowedProgram>(arguments, runFolder.Path(), outputToFile);
-    auto found = display.WaitForWindow("Wander", WindowSeconds);
+    // The title names the world: the drive's folder.
+    auto found = display.WaitForWindow("Wander: " + driveC.filename().string(), WindowSeconds);
     if (!found) {
       ADD_FAILURE() << "no window appeared; the program said: " << program->Errors();
       return program;

@@ -23,8 +23,6 @@ namespace wander::platform {
 
 namespace {
 
-constexpr const char* WindowTitle = "Wander";
-
 std::filesystem::path CurrentFolder() {
   std::error_code status;
   std::filesystem::path folder = std::filesystem::current_path(status);
@@ -100,7 +98,62 @@ struct SdlPlatform::State {
   std::FILE* trace = nullptr;
   std::int64_t keyTakenUs = 0;                    // the first key not yet traced, if any
   std::optional<std::uint32_t> scriptStartTicks;  // when a timed script started
+  // The notices shown over the picture, each until the tick it goes; the hint to press a key
+  // stays until the first key.
+  std::deque<std::pair<std::string, std::uint32_t>> notices;
+  bool firstKeyTaken = false;
+
+  // Shows text over the picture for a while.
+  void Notify(std::string text);
+  // The lines to draw over the picture now; drops the notices whose time is over.
+  std::vector<std::string> NoticeLines();
+  // Milliseconds until the next notice goes; nullopt while none will.
+  std::optional<std::uint32_t> NoticeDueInMs() const;
 };
+
+namespace {
+
+constexpr std::uint32_t NoticeMs = 2000;
+constexpr const char* FirstKeyHint = "Press an arrow key";
+
+}  // namespace
+
+void SdlPlatform::State::Notify(std::string text) {
+  if (!options.notices || !options.drawNotices) {
+    return;
+  }
+  notices.emplace_back(std::move(text), SDL_GetTicks() + NoticeMs);
+  if (notices.size() > 2) {
+    notices.pop_front();
+  }
+  repaintNeeded = true;
+}
+
+std::vector<std::string> SdlPlatform::State::NoticeLines() {
+  std::vector<std::string> lines;
+  if (!options.notices || !options.drawNotices) {
+    return lines;
+  }
+  std::uint32_t now = SDL_GetTicks();
+  while (!notices.empty() && static_cast<std::int32_t>(notices.front().second - now) <= 0) {
+    notices.pop_front();
+  }
+  if (!firstKeyTaken) {
+    lines.emplace_back(FirstKeyHint);
+  }
+  for (const auto& notice : notices) {
+    lines.push_back(notice.first);
+  }
+  return lines;
+}
+
+std::optional<std::uint32_t> SdlPlatform::State::NoticeDueInMs() const {
+  if (notices.empty()) {
+    return std::nullopt;
+  }
+  auto left = static_cast<std::int32_t>(notices.front().second - SDL_GetTicks());
+  return static_cast<std::uint32_t>(std::max(1, left));
+}
 
 namespace {
 
@@ -180,8 +233,11 @@ std::optional<Keystroke> SdlPlatform::State::Handle(const SDL_Event& event) {
   if (hostKey == sdl::ReservedKey::ToggleFullscreen) {
     bool fullscreen = video.ToggleFullscreen();
     repaintNeeded = true;
+    Notify(fullscreen ? "Full screen: Alt+Enter for a window" : "In a window");
     if (options.fullscreenChanged) {
-      options.fullscreenChanged(fullscreen);
+      if (std::string notice = options.fullscreenChanged(fullscreen); !notice.empty()) {
+        Notify(std::move(notice));
+      }
     }
   } else {
     TakeScreenshot();
@@ -226,25 +282,27 @@ std::optional<Keystroke> SdlPlatform::State::NextKey() {
   if (script.AnyLeft() && script.Timed() && !keys.empty()) {
     script.DiscardRest();
   }
+  std::optional<Keystroke> keystroke;
   if (auto due = ScriptDueInMs(); due && *due == 0) {
-    return script.Take();
+    keystroke = script.Take();
+  } else if (!(script.AnyLeft() && !script.Timed()) && !keys.empty()) {
+    keystroke = keys.front();
+    keys.pop_front();
   }
-  if (script.AnyLeft() && !script.Timed()) {
-    return std::nullopt;
+  if (keystroke && !firstKeyTaken) {
+    firstKeyTaken = true;  // the hint to press a key has done its work
+    repaintNeeded = true;
   }
-  if (keys.empty()) {
-    return std::nullopt;
-  }
-  Keystroke keystroke = keys.front();
-  keys.pop_front();
   return keystroke;
 }
 
 bool SdlPlatform::State::WaitForEvent(SDL_Event& event, bool& gotEvent) {
   int timeoutMs = pads.WaitTimeoutMs(SDL_GetTicks());
-  if (auto due = ScriptDueInMs(); due && *due > 0) {
-    int dueMs = static_cast<int>(std::min<std::uint32_t>(*due, 1u << 30));
-    timeoutMs = timeoutMs < 0 ? dueMs : std::min(timeoutMs, dueMs);
+  for (auto due : {ScriptDueInMs(), NoticeDueInMs()}) {
+    if (due && *due > 0) {
+      int dueMs = static_cast<int>(std::min<std::uint32_t>(*due, 1u << 30));
+      timeoutMs = timeoutMs < 0 ? dueMs : std::min(timeoutMs, dueMs);
+    }
   }
   if (timeoutMs < 0) {
     gotEvent = SDL_WaitEvent(&event) != 0;
@@ -273,7 +331,14 @@ void SdlPlatform::State::PresentNow() {
   shown = *memory;
   shownValid = true;
   repaintNeeded = false;
-  video.Present(*memory);
+  std::vector<std::string> lines = NoticeLines();
+  if (lines.empty()) {
+    video.Present(*memory);
+    return;
+  }
+  VideoMemory picture = *memory;
+  options.drawNotices(picture, lines);
+  video.Present(picture);
 }
 
 // Standard output belongs to the game's console, so the path goes to standard error.
@@ -286,9 +351,11 @@ void SdlPlatform::State::TakeScreenshot() {
   auto file = sdl::WriteScreenshot(*memory, options.screenshotFolder, sdl::ScreenshotStamp());
   if (!file) {
     std::fprintf(stderr, "wander: no screenshot: %s\n", file.error().c_str());
+    Notify("No screenshot: the terminal says why");
     return;
   }
   std::fprintf(stderr, "wander: screenshot %s\n", file->c_str());
+  Notify("Saved " + file->filename().string());
   if (!options.screenshotAsShown) {
     return;
   }
@@ -429,7 +496,7 @@ bool SdlPlatform::EnterGraphicsMode(const VideoMemory& memory) {
     }
   }
   std::string error;
-  if (!state.video.Open(WindowTitle, error)) {
+  if (!state.video.Open(state.options.title.c_str(), error)) {
     ReportNoWindow(error);
     SDL_Quit();
     state.sdlStarted = false;

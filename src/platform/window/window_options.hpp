@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/keyboard/key_bindings.hpp"
@@ -51,8 +52,19 @@ struct WindowOptions {
   double replaySpeed = 1.0;
   // The game controller button that gives Esc (PadButtonNamed).
   int padEscButton = 4;  // Back
-  // Told the new state each time the player switches full screen on or off.
-  std::function<void(bool fullscreen)> fullscreenChanged;
+  // Told the new state each time the player switches full screen on or off; gives a notice to
+  // show when remembering it failed, else the empty text.
+  std::function<std::string(bool fullscreen)> fullscreenChanged;
+  // The window's title, naming the world.
+  std::string title = "Wander";
+  // Notices drawn over the picture for about two seconds (a screenshot saved, full screen
+  // switched, a setting not remembered), and until the first key a hint to press one. They are
+  // drawn on a copy of the picture as shown, never on the game's screen, so they are in no
+  // screenshot of it, no state and no recording.
+  bool notices = true;
+  // Draws the lines over the picture (a copy of the game's video memory); without it, no notice
+  // is shown.
+  std::function<void(VideoMemory& picture, const std::vector<std::string>& lines)> drawNotices;
   // Called when the connection to the display is lost; must not return (without it the process
   // ends with DisplayLostStatus).
   std::function<void()> displayLost;
