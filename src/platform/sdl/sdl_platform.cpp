@@ -495,9 +495,8 @@ bool SdlPlatform::EnterGraphicsMode(const VideoMemory& memory) {
       return false;
     }
   }
-  std::string error;
-  if (!state.video.Open(state.options.title.c_str(), error)) {
-    ReportNoWindow(error);
+  if (auto opened = state.video.Open(state.options.title.c_str()); !opened) {
+    ReportNoWindow(opened.error());
     SDL_Quit();
     state.sdlStarted = false;
     return false;

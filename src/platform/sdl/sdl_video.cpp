@@ -109,9 +109,9 @@ std::string NoDisplayReason(std::string libraryReason) {
   return libraryReason;
 }
 
-bool SdlVideo::Open(const char* title, std::string& error) {
+Result<void> SdlVideo::Open(const char* title) {
   if (IsOpen()) {
-    return true;
+    return {};
   }
   SDL_Rect desktop{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
@@ -136,8 +136,7 @@ bool SdlVideo::Open(const char* title, std::string& error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_ = SDL_CreateWindow(title, x, y, width, height, flags);
   if (window_ == nullptr) {
-    error = SDL_GetError();
-    return false;
+    return Problem{SDL_GetError()};
   }
   fullscreen_ = false;
   SDL_SetWindowMinimumSize(window_, ScreenWidth / 2, ScreenHeight / 2);
@@ -156,9 +155,9 @@ bool SdlVideo::Open(const char* title, std::string& error) {
   // is refused here.
   std::optional<PictureLayout> layout = renderer_ != nullptr ? CurrentLayout() : std::nullopt;
   if (renderer_ == nullptr || (layout && !FitPictureTexture(*layout))) {
-    error = SDL_GetError();
+    std::string reason = SDL_GetError();
     Close();
-    return false;
+    return Problem{reason};
   }
   SDL_ShowCursor(SDL_ENABLE);
   if (options_.fullscreen) {
@@ -167,7 +166,7 @@ bool SdlVideo::Open(const char* title, std::string& error) {
   // Keystrokes are made from the physical keys; an input method composing text would only
   // stand between the keys and the game.
   SDL_StopTextInput();
-  return true;
+  return {};
 }
 
 void SdlVideo::SetTitle(const char* title) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/result.hpp"
 #include "platform/window/window_options.hpp"
 
 struct SDL_Window;
@@ -61,8 +62,8 @@ class SdlVideo {
   SdlVideo& operator=(const SdlVideo&) = delete;
 
   // Opens the window titled title; the video subsystem must be initialised. On failure
-  // returns false with error set to the host's reason, and nothing stays open.
-  bool Open(const char* title, std::string& error);
+  // the problem is the host's reason, and nothing stays open.
+  Result<void> Open(const char* title);
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
   // Gives the open window a new title.

@@ -60,9 +60,8 @@ class SdlViewer final : public ScreenViewer {
       return Problem{NoDisplayReason(SDL_GetError())};
     }
     wakeEvent_ = SDL_RegisterEvents(1);
-    std::string error;
-    if (!video_.Open(title.c_str(), error)) {
-      return Problem{NoDisplayReason(error)};
+    if (auto opened = video_.Open(title.c_str()); !opened) {
+      return Problem{NoDisplayReason(opened.error())};
     }
     return {};
   }
