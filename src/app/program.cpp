@@ -102,10 +102,17 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
     recorder.emplace(backend);
   }
   session::GameInstance instance(recorder ? *recorder : backend);
+  if (std::string line = StartUpLineEndWarning(instance.Machine().drive.Files(), checkHint);
+      !line.empty()) {
+    platform::ReportProblem("wander", line);
+  }
   lost.game = &instance.Game();
   session::SessionResult result = instance.Run(&lost.pending);
   lost.game = nullptr;
   if (std::string line = FailingFileLine(instance.Game(), result, checkHint); !line.empty()) {
+    platform::ReportProblem("wander", line);
+  }
+  if (std::string line = LineEndHint(instance.Game(), result, checkHint); !line.empty()) {
     platform::ReportProblem("wander", line);
   }
 

@@ -20,7 +20,7 @@ using runtime::Text;
 
 void StartUp(world::GameContext& game) {
   world::GameState& state = game.state;
-  runtime::RunShellCommand(game.machine, "cd c:\\gd\\Wander");
+  runtime::RunShellCommand(game.machine, runtime::Concat("cd ", world::GameFolder));
   world::LoadTileCatalogue(game);
   game.screen.SetGraphicsMode(game.machine);
   graphics::LoadPalette(game.machine, game.screen);

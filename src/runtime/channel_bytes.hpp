@@ -15,8 +15,9 @@ struct InputChannels::Channel {
   std::unique_ptr<platform::ByteSource> source;
   std::shared_ptr<const DosPath> path;  // the file's resolved name, when it came from the drive
   std::array<std::uint8_t, ChannelBufferSize> buffer{};
-  std::size_t count = 0;     // bytes the buffer holds
-  std::size_t position = 0;  // the next byte to take from the buffer
+  std::size_t count = 0;        // bytes the buffer holds
+  std::size_t position = 0;     // the next byte to take from the buffer
+  std::size_t bytesBefore = 0;  // bytes of the file that came before the buffer
   // Set at open; cleared for good by the physical end of the file or a Ctrl-Z.
   bool dataLeft = true;
 };

@@ -24,7 +24,17 @@ ErrorNumber RefusalError(platform::OpenRefusal refusal) {
 
 std::unique_ptr<platform::ByteSource> DosDrive::OpenForReading(const Text& name,
                                                                Operation operation) {
-  return OpenPath(ResolveDosName(name, currentFolder_, operation), operation);
+  return OpenPath(Resolve(name, operation), operation);
+}
+
+DosPath DosDrive::Resolve(const Text& name, Operation operation) {
+  DosNameOutcome outcome = ParseDosName(name, currentFolder_);
+  if (!outcome.path) {
+    refusedName_ = name;
+    RaiseError(outcome.failure, operation);
+  }
+  refusedName_.reset();
+  return std::move(*outcome.path);
 }
 
 std::unique_ptr<platform::ByteSource> DosDrive::OpenPath(DosPath path, Operation operation) {

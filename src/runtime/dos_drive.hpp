@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/byte_source.hpp"
 #include "platform/drive_files.hpp"
@@ -18,6 +19,9 @@ class DosDrive {
   // found", "Permission denied", "Path/File access error" or "File not found"; each failure
   // names the given operation.
   std::unique_ptr<platform::ByteSource> OpenForReading(const Text& name, Operation operation);
+  // ResolveDosName in the current folder, noting a name the rules refuse before failing with
+  // their failure; a name that resolves clears the note.
+  DosPath Resolve(const Text& name, Operation operation);
   // Opens an already resolved path for reading only, with the failures of OpenForReading after
   // the name rules. Drive C is the only drive: a path on any other fails with "Path not found".
   std::unique_ptr<platform::ByteSource> OpenPath(DosPath path, Operation operation);
@@ -34,11 +38,15 @@ class DosDrive {
   const DosPath* FileInQuestion() const { return fileInQuestion_.get(); }
   const std::shared_ptr<const DosPath>& NotedFile() const { return fileInQuestion_; }
   void NoteFile(std::shared_ptr<const DosPath> path) { fileInQuestion_ = std::move(path); }
+  // The name the rules refused last, as it was given, unless a name resolved since. For the
+  // failure report: a refused name is never opened, so it is not the file in question.
+  const std::optional<Text>& RefusedName() const { return refusedName_; }
 
  private:
   platform::DriveFiles& files_;
   DosPath currentFolder_;
   std::shared_ptr<const DosPath> fileInQuestion_;
+  std::optional<Text> refusedName_;
 };
 
 }  // namespace wander::runtime

@@ -45,6 +45,7 @@ class Reader {
       if (result.status == platform::ReadStatus::AccessDenied) {
         RaiseError(ErrorNumber::PathFileAccessError, operation_);
       }
+      c.bytesBefore += c.count;
       c.count = std::min(result.count, c.buffer.size());
       c.position = 0;
       if (c.count == 0) {
@@ -246,7 +247,7 @@ InputChannels::InputChannels(DosDrive& drive) : drive_(drive) {
 InputChannels::~InputChannels() = default;
 
 void InputChannels::OpenForInput(const Text& name, int channel) {
-  DosPath path = ResolveDosName(name, drive_.CurrentFolder(), Operation::OpenForInput);
+  DosPath path = drive_.Resolve(name, Operation::OpenForInput);
   CheckFree(channel, Operation::OpenForInput);
   auto opened = std::make_unique<Channel>();
   opened->source = drive_.OpenPath(std::move(path), Operation::OpenForInput);
@@ -317,6 +318,14 @@ std::int16_t InputChannels::AtEndOfFile(int channel) {
   }
   reader.PutBack();
   return 0;
+}
+
+std::size_t InputChannels::Offset(int channel) const {
+  if (channel < 1 || channel > MaxChannel || channels_[channel] == nullptr) {
+    return 0;
+  }
+  const Channel& c = *channels_[channel];
+  return c.bytesBefore + c.position;
 }
 
 void InputChannels::CloseChannel(int channel) {

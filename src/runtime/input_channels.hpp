@@ -42,6 +42,9 @@ class InputChannels {
   Text ReadLine(int channel);
   // -1 when no character is left, 0 otherwise.
   std::int16_t AtEndOfFile(int channel);
+  // How many bytes of the channel's file lie before the next byte a read takes; 0 for a channel
+  // that is not open. Not the game's: for naming the line a text came from.
+  std::size_t Offset(int channel) const;
   // Closes the channel if it is open; does nothing otherwise, nor for a number outside 1..255.
   void CloseChannel(int channel);
   // Closes every open channel.

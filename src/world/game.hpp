@@ -2,6 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
 
 #include "graphics/screen.hpp"
 #include "runtime/machine.hpp"
@@ -24,6 +27,9 @@ constexpr Single FacingUp = 1;
 constexpr Single FacingRight = 2;
 constexpr Single FacingDown = 3;
 constexpr Single FacingLeft = 4;
+
+// The folder of drive C the game works in: every file of the world lies in it.
+inline constexpr const char* GameFolder = "c:\\gd\\Wander";
 
 // Where every run starts: the map "grass", row 8, column 8, facing up.
 inline constexpr const char* StartMap = "grass";
@@ -59,6 +65,14 @@ struct PortalNumbers {
   bool known = false;
 };
 
+// Where the name of a map being loaded came from: the destination line of a portal record.
+// Not the game's own state: for the report of a failure, which can then name the line.
+struct NameOrigin {
+  std::shared_ptr<const runtime::DosPath> file;  // the portal file the record was read from
+  std::size_t offset = 0;                        // the byte offset of the line in that file
+  Text section;                                  // the map whose section holds the record
+};
+
 // The whole game state, under the names the game gives it; it lives for the whole run.
 struct GameState {
   // The hero.
@@ -80,6 +94,11 @@ struct GameState {
   Table<Text, PortalFieldCount> portalFields;
   // Not the game's own state: what the scans of the table have converted of it, by record.
   std::array<PortalNumbers, PortalFieldCount / 4> portalNumbers;
+  // Not the game's own state either: the portal file of the table, the byte offset of each
+  // field's line in it, and the origin of the destination being loaded while a portal is taken.
+  std::shared_ptr<const runtime::DosPath> portalFile;
+  Table<std::size_t, PortalFieldCount> portalFieldOffsets;
+  std::optional<NameOrigin> mapNameOrigin;
 };
 
 // One game: its state and the machine and screen it runs on.

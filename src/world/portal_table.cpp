@@ -63,19 +63,23 @@ void LoadPortals(GameContext& game) {
   Single portalCount = 0;
 
   channels.OpenForInput("portal.dat", PortalChannel);
+  state.portalFile = game.machine.drive.NotedFile();
   const Text header = runtime::Concat("//", UpperCase(state.currentMap));
   // Fields are read until one equals the header; none of them is kept.
   channels.SkipFieldsUntil(PortalChannel, header);
   Text portalLine;
 
   for (;;) {
+    std::size_t offset = channels.Offset(PortalChannel);
     portalLine = channels.ReadLine(PortalChannel);
     if (runtime::FindText(portalLine, "\\\\") > 0) {
       break;
     }
     portalCount = StoreNumber(Extended{portalCount} + 1);
     if (portalCount <= PortalFieldCount) {
-      *state.portalFields.At(runtime::RoundToInteger(portalCount)) = portalLine;
+      int index = runtime::RoundToInteger(portalCount);
+      *state.portalFields.At(index) = portalLine;
+      *state.portalFieldOffsets.At(index) = offset;
     }
   }
   channels.CloseChannel(PortalChannel);

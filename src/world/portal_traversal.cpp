@@ -20,33 +20,61 @@ Single OffsetAfter(const Text& option, const Text& sign) {
   return StoreNumber(runtime::NumericValue(rest));
 }
 
-void PlaceOnEntryEdge(GameState& state) {
-  if (state.heroFacing == FacingUp) {
-    state.heroRow = MapRows - 1;
+// The hero's position as the placement changes it: its row and column, and its facing.
+struct Placement {
+  Single& row;
+  Single& col;
+  Single facing;
+};
+
+void PlaceOnEntryEdge(Placement place) {
+  if (place.facing == FacingUp) {
+    place.row = MapRows - 1;
   }
-  if (state.heroFacing == FacingRight) {
-    state.heroCol = 0;
+  if (place.facing == FacingRight) {
+    place.col = 0;
   }
-  if (state.heroFacing == FacingDown) {
-    state.heroRow = 0;
+  if (place.facing == FacingDown) {
+    place.row = 0;
   }
-  if (state.heroFacing == FacingLeft) {
-    state.heroCol = MapColumns - 1;
+  if (place.facing == FacingLeft) {
+    place.col = MapColumns - 1;
   }
 }
 
 // Moves the hero's row by an offset that counts with upSign for a hero facing up and against it
 // for a hero facing down; facing right or left the row stays.
-void ShiftRow(GameState& state, Single offset, int upSign) {
-  if (state.heroFacing == FacingUp) {
-    state.heroRow = StoreNumber(Extended{state.heroRow} + upSign * Extended{offset});
+void ShiftRow(Placement place, Single offset, int upSign) {
+  if (place.facing == FacingUp) {
+    place.row = StoreNumber(Extended{place.row} + upSign * Extended{offset});
   }
-  if (state.heroFacing == FacingDown) {
-    state.heroRow = StoreNumber(Extended{state.heroRow} - upSign * Extended{offset});
+  if (place.facing == FacingDown) {
+    place.row = StoreNumber(Extended{place.row} - upSign * Extended{offset});
+  }
+}
+
+// Places the hero by the option of the portal it took. Each step changes the position as it
+// goes, so a failing offset leaves the placements before it made.
+void PlaceByOption(Text portalOption, Placement place) {
+  if (runtime::TextEquals(UpperCase(portalOption), "NOSTAY")) {
+    PlaceOnEntryEdge(place);
+  }
+  if (FindText(UpperCase(portalOption), "STAYX+") > 0) {
+    portalOption = UpperCase(portalOption);
+    ShiftRow(place, OffsetAfter(portalOption, "+"), -1);
+  }
+  if (FindText(UpperCase(portalOption), "STAYX-") > 0) {
+    portalOption = UpperCase(portalOption);
+    ShiftRow(place, OffsetAfter(portalOption, "-"), +1);
   }
 }
 
 }  // namespace
+
+HeroPlace PortalLanding(const Text& portalOption, HeroPlace place) {
+  PlaceByOption(portalOption, {place.row, place.col, place.facing});
+  return place;
+}
 
 void CheckPortals(GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::CheckPortals);
@@ -65,20 +93,12 @@ void CheckPortals(GameContext& game) {
     // The record is a copy: the option applied is the matched one's, after the table is
     // replaced.
     PortalRecord record = ReadPortalRecord(state, index);
-    Text& portalOption = record.option;
+    state.mapNameOrigin =
+        NameOrigin{state.portalFile, *state.portalFieldOffsets.At(index + 2), state.currentMap};
     LoadMap(game, record.destination);
     LoadPortals(game);
-    if (runtime::TextEquals(UpperCase(portalOption), "NOSTAY")) {
-      PlaceOnEntryEdge(state);
-    }
-    if (FindText(UpperCase(portalOption), "STAYX+") > 0) {
-      portalOption = UpperCase(portalOption);
-      ShiftRow(state, OffsetAfter(portalOption, "+"), -1);
-    }
-    if (FindText(UpperCase(portalOption), "STAYX-") > 0) {
-      portalOption = UpperCase(portalOption);
-      ShiftRow(state, OffsetAfter(portalOption, "-"), +1);
-    }
+    state.mapNameOrigin.reset();
+    PlaceByOption(record.option, {state.heroRow, state.heroCol, state.heroFacing});
   }
 }
 

@@ -210,6 +210,61 @@ TEST(WorldPicture, NoLabelLiesOverAnother) {
   }
 }
 
+// The keys that walk a hero from the start (row 8, column 8) onto a portal at (row, col): along
+// row 8 to the portal's column (or to column 19 or 0 for one off a side), along that column to
+// the cell before the portal, then the step onto it.
+std::string KeysOnto(int row, int col) {
+  std::string keys;
+  auto walk = [&](const char* key, int count) {
+    for (int i = 0; i < count; ++i) {
+      keys += std::string(key) + ",";
+    }
+  };
+  int toCol = std::clamp(col, 0, 19);
+  walk(toCol > 8 ? "right" : "left", std::abs(toCol - 8));
+  if (col == 20 || col == -1) {
+    walk(row > 8 ? "down" : "up", std::abs(row - 8));
+    return keys + (col == 20 ? "right" : "left");
+  }
+  if (row == 12) {
+    walk("down", 11 - 8);
+    return keys + "down";
+  }
+  walk(row > 8 ? "down" : "up", std::abs(row + 1 - 8));
+  return keys + "up";
+}
+
+TEST(WorldPicture, EachArrowPointsAtTheCellTheGameLandsTheHeroOn) {
+  const struct {
+    int row;
+    int col;
+    std::string option;
+  } cases[] = {
+      {-1, 5, "NOSTAY"},    // off the top: the bottom row of the next map
+      {2, 10, "NOSTAY"},    // a door stepped into facing up: the bottom row too
+      {12, 10, "STAYX-9"},  // off the bottom facing down: row 12 - 9
+      {6, 6, "STAYX+2"},    // facing up: two rows up
+      {5, 20, "STAYX+3"},   // off the right side: no shift, brought back onto the grid
+      {-1, 3, ""},          // no option: the step's cell, brought onto the grid
+      {4, 4, "stayx-1.5"},  // fractional offsets land between cells, as in the game
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option + " at " + std::to_string(c.row) + "," + std::to_string(c.col));
+    testing::FixtureWorld world;
+    world.AddTile("grass", 20);
+    world.WriteMap("grass", 1);
+    world.WriteMap("dest", 1);
+    world.WritePortals("//grass\n" + std::to_string(c.row) + "\n" + std::to_string(c.col) +
+                       "\ndest\n" + c.option + "\n\\\\\n//dest\n\\\\\n");
+    std::vector<PortalArrival> arrivals = PortalArrivals(WalkWorld(world.DriveC(), 12));
+    ASSERT_EQ(arrivals.size(), 1u);
+    testing::GameRun run = testing::RunGame(world.DriveC(), KeysOnto(c.row, c.col));
+    ASSERT_EQ(run.state.currentMap, "dest");
+    EXPECT_EQ(arrivals[0].row, run.state.heroRow);
+    EXPECT_EQ(arrivals[0].col, run.state.heroCol);
+  }
+}
+
 TEST(Tiles, ScalesTheSheetByWholeMultiples) {
   testing::TempFolder out;
   for (const char* scale : {"1", "3"}) {

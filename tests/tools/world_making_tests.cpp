@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -102,8 +103,7 @@ class PngWorld : public ::testing::Test {
     src_.Write("src/palette.txt", palette);
     src_.Write("src/legend.txt", "k 7 outline\n");
     src_.Write("src/tiles.manifest", "grass 0\nsea 1\nrock 1 over grass\n");
-    platform::IndexedImage sea{16, 16, std::vector<std::uint8_t>(256, 9),
-                               std::vector<std::uint8_t>(768, 0)};
+    platform::IndexedImage sea{16, 16, std::vector<std::uint8_t>(256, 9), WorldColours()};
     src_.MakeFolder("src/tiles");
     auto written = platform::WriteIndexedPng(sea, src_.Path() / "src/tiles/sea.png");
     ASSERT_TRUE(written) << written.error();
@@ -130,6 +130,16 @@ class PngWorld : public ::testing::Test {
     }
     src_.Write("src/maps/grass.txt", grid);
     src_.Write("src/portals.txt", "[grass]\n");
+  }
+  // The palette above as 8-bit components, as an indexed export with the world's palette has it.
+  static std::vector<std::uint8_t> WorldColours() {
+    std::vector<std::uint8_t> rgb;
+    for (int k = 0; k < 256; ++k) {
+      for (int v : {k % 64, (k / 4) % 64, 0}) {
+        rgb.push_back(static_cast<std::uint8_t>(v << 2 | v >> 4));
+      }
+    }
+    return rgb;
   }
   template <typename Pixel>
   void WriteRgba(const std::string& relative, Pixel pixel) {
@@ -177,6 +187,43 @@ TEST_F(PngWorld, BuildsWithAWarningPerColourAndImportThenBuildGivesTheSameBytes)
   fs::path built = RoundTrip(again, game);
   EXPECT_EQ(Files(built), Files(game));
   EXPECT_EQ(TileOrder(built), TileOrder(game));
+}
+
+TEST_F(PngWorld, AnIndexedPictureOfItsOwnPaletteBuildsAsTheSamePictureInTrueColour) {
+  // Given one picture twice: indexed with a palette of its own (three colours, the last one not
+  // in the world's palette) and in true colour,
+  const std::array<std::array<std::uint8_t, 3>, 3> colours = {{{36, 8, 0}, {8, 0, 0}, {250, 3, 3}}};
+  auto colourAt = [](int x, int y) { return (x + y) % 3; };
+  platform::IndexedImage own{16, 16, {}, {}};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      own.pixels.push_back(static_cast<std::uint8_t>(colourAt(x, y)));
+    }
+  }
+  for (const auto& colour : colours) {
+    own.paletteRgb.insert(own.paletteRgb.end(), colour.begin(), colour.end());
+  }
+  own.paletteRgb.resize(768, 0);  // the unused rest, black
+  ASSERT_TRUE(platform::WriteIndexedPng(own, src_.Path() / "src/tiles/own.png"));
+  WriteRgba("src/tiles/same.png", [&](int x, int y) {
+    const auto& c = colours[static_cast<std::size_t>(colourAt(x, y))];
+    return std::array<std::uint8_t, 4>{c[0], c[1], c[2], 255};
+  });
+  src_.Write("src/tiles.manifest", "grass 0\nsea 1\nrock 1 over grass\nown 0\nsame 0\n");
+  fs::path game = src_.Path() / "game";
+  testing::ProcessResult build =
+      Tools({"build", (src_.Path() / "src").string(), "--game-dir", game.string()});
+  ASSERT_EQ(build.exitStatus, 0) << build.errors;
+  // then both build to the same attributes, each with the warning for the missing colour.
+  std::string ownGrh = ReadAll(game / "tiles" / "own.grh");
+  EXPECT_EQ(ownGrh, ReadAll(game / "tiles" / "same.grh"));
+  EXPECT_EQ(ownGrh.substr(11, 2), "\x09\x02") << "(36, 8, 0) is attribute 9, (8, 0, 0) is 2";
+  for (const char* tile : {"own.png", "same.png"}) {
+    EXPECT_NE(build.errors.find(std::string(tile) + ": colour #fa0303 (first at 2, 0) is not in "
+                                                    "the palette"),
+              std::string::npos)
+        << build.errors;
+  }
 }
 
 TEST(WorldMaking, AHandMadeWorldRoundTripsWithItsOddFilesKeptVerbatim) {

@@ -196,6 +196,17 @@ std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& pal
   return pixels;
 }
 
+bool UsesWorldColours(const platform::IndexedImage& image, const Palette& palette) {
+  std::vector<std::uint8_t> world = Palette8Bit(palette);
+  return std::ranges::all_of(image.pixels, [&](std::uint8_t index) {
+    std::size_t at = index * std::size_t{3};
+    return at + 2 < image.paletteRgb.size() &&
+           std::equal(world.begin() + static_cast<std::ptrdiff_t>(at),
+                      world.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                      image.paletteRgb.begin() + static_cast<std::ptrdiff_t>(at));
+  });
+}
+
 platform::Result<void> PngToGrh(const fs::path& png, const fs::path& grh, const Palette& palette,
                                 Warnings& warnings) {
   std::vector<std::uint8_t> world = Palette8Bit(palette);

@@ -27,6 +27,10 @@ Palette WorldPalette(const WorldLocation& location);
 // A palette in 8-bit components, as the screen shows it.
 std::vector<std::uint8_t> Palette8Bit(const Palette& palette);
 
+// Whether every attribute an indexed picture uses has the colour the world's palette gives it:
+// then its indices are the world's attributes as they stand.
+bool UsesWorldColours(const platform::IndexedImage& image, const Palette& palette);
+
 // The bytes of a graphic file as this game's files are made: type byte FDh, two zero words,
 // the payload length, then widthBits (8 x width), height and the pixels.
 std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>& pixels);

@@ -10,6 +10,7 @@
 #include "tool_session.hpp"
 #include "world/map_file.hpp"
 #include "world/portal_table.hpp"
+#include "world/portal_traversal.hpp"
 
 namespace wander::tools {
 
@@ -166,22 +167,38 @@ std::pair<int, int> CellCentre(int x, int y, float row, float col) {
           y + static_cast<int>(row * world::TileSize) + world::TileSize / 2};
 }
 
-// Where the hero lands in the destination: the entry edge for "NOSTAY" off an edge, else the
-// cell of the step, brought onto the grid.
-std::pair<float, float> Landing(const LinkGroup& group, float row, float col) {
-  if (IsNoStay(group.option)) {
-    if (row == -1) {
-      row = world::MapRows - 1;
-    } else if (row == world::MapRows) {
-      row = 0;
-    } else if (col == world::MapColumns) {
-      col = 0;
-    } else if (col == -1) {
-      col = world::MapColumns - 1;
-    }
+// The facing of the step that reaches a portal at a position: off an edge, the only step that
+// gets there; inside the grid, a step up, the way a door is usually walked into.
+runtime::Single ApproachFacing(float row, float col) {
+  if (row == world::MapRows) {
+    return world::FacingDown;
   }
-  return {std::clamp(row, 0.0f, static_cast<float>(world::MapRows - 1)),
-          std::clamp(col, 0.0f, static_cast<float>(world::MapColumns - 1))};
+  if (col == world::MapColumns) {
+    return world::FacingRight;
+  }
+  if (col == -1) {
+    return world::FacingLeft;
+  }
+  return world::FacingUp;
+}
+
+// Where the hero lands in the destination, by the game's own placement, brought onto the grid
+// as the movement step does; nullopt for an option whose offset the game cannot read.
+std::optional<std::pair<float, float>> Landing(const LinkGroup& group, float row, float col) {
+  world::HeroPlace landing;
+  try {
+    landing = world::PortalLanding(group.option, {row, col, ApproachFacing(row, col)});
+  } catch (const runtime::RuntimeError&) {
+    return std::nullopt;
+  }
+  return std::pair{std::clamp(landing.row, 0.0f, static_cast<float>(world::MapRows - 1)),
+                   std::clamp(landing.col, 0.0f, static_cast<float>(world::MapColumns - 1))};
+}
+
+// The cell a group of portals is drawn from: the middle of its first and last portal.
+std::pair<float, float> GroupCell(const LinkGroup& group) {
+  auto [first, last] = std::pair{group.positions.front(), group.positions.back()};
+  return {(first.first + last.first) / 2, (first.second + last.second) / 2};
 }
 
 }  // namespace
@@ -317,22 +334,21 @@ struct LinkLine {
   std::string label;
 };
 
-std::vector<LinkLine> LinkLines(const WorldGraph& graph, const std::vector<LinkGroup>& groups,
-                                const Layout& layout) {
-  (void)graph;
+std::vector<LinkLine> LinkLines(const std::vector<LinkGroup>& groups, const Layout& layout) {
   std::vector<LinkLine> lines;
   for (const LinkGroup& group : groups) {
     if (!layout.slots.contains(group.from) || !layout.slots.contains(group.to)) {
       continue;
     }
-    auto [first, last] = std::pair{group.positions.front(), group.positions.back()};
-    float row = (first.first + last.first) / 2;
-    float col = (first.second + last.second) / 2;
+    auto [row, col] = GroupCell(group);
+    std::optional<std::pair<float, float>> landing = Landing(group, row, col);
+    if (!landing) {
+      continue;
+    }
     auto [fx, fy] = layout.Origin(group.from);
     auto [tx, ty] = layout.Origin(group.to);
     auto [startX, startY] = CellCentre(fx, fy, row, col);
-    auto [landRow, landCol] = Landing(group, row, col);
-    auto [endX, endY] = CellCentre(tx, ty, landRow, landCol);
+    auto [endX, endY] = CellCentre(tx, ty, landing->first, landing->second);
     lines.push_back({startX, startY, endX, endY, group.option.empty() ? "-" : group.option});
   }
   return lines;
@@ -383,7 +399,18 @@ std::vector<WorldLabel> PlaceLabels(const std::vector<LinkLine>& lines) {
 std::vector<WorldLabel> WorldLabels(const WorldGraph& graph) {
   std::vector<LinkGroup> groups = GroupLinks(graph);
   Layout layout = MakeLayout(graph, groups);
-  return PlaceLabels(LinkLines(graph, groups, layout));
+  return PlaceLabels(LinkLines(groups, layout));
+}
+
+std::vector<PortalArrival> PortalArrivals(const WorldGraph& graph) {
+  std::vector<PortalArrival> arrivals;
+  for (const LinkGroup& group : GroupLinks(graph)) {
+    auto [row, col] = GroupCell(group);
+    if (std::optional<std::pair<float, float>> landing = Landing(group, row, col)) {
+      arrivals.push_back({group.from, group.to, group.option, landing->first, landing->second});
+    }
+  }
+  return arrivals;
 }
 
 RgbImage WorldPicture(const WorldGraph& graph) {
@@ -415,13 +442,13 @@ RgbImage WorldPicture(const WorldGraph& graph) {
     }
   }
   // Lines first, then every label over them.
-  for (const LinkLine& line : LinkLines(graph, groups, layout)) {
+  for (const LinkLine& line : LinkLines(groups, layout)) {
     DrawLine(image, line.startX, line.startY, line.endX, line.endY, LinkColour);
     FillRect(image, line.startX - 2, line.startY - 2, 5, 5, LinkColour);
     DrawArrowhead(image, line.startX, line.startY, line.endX, line.endY, LinkColour);
   }
   std::vector<std::tuple<int, int, std::string>> labels;
-  for (const WorldLabel& label : PlaceLabels(LinkLines(graph, groups, layout))) {
+  for (const WorldLabel& label : PlaceLabels(LinkLines(groups, layout))) {
     labels.emplace_back(label.x, label.y, label.text);
   }
   for (const auto& [x, y, label] : labels) {

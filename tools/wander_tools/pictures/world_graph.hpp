@@ -58,6 +58,18 @@ struct WorldLabel {
 // The labels of the world picture, each beside its line and none over another.
 std::vector<WorldLabel> WorldLabels(const WorldGraph& graph);
 
+// Where a group of portals (one map, destination and option) puts the hero: the cell of the
+// destination its arrow points at, as the game places the hero, brought onto the grid. A portal
+// inside the grid is taken by a step up; one off an edge by the step off that edge.
+struct PortalArrival {
+  runtime::Text from;
+  runtime::Text to;
+  runtime::Text option;
+  float row = 0;
+  float col = 0;
+};
+std::vector<PortalArrival> PortalArrivals(const WorldGraph& graph);
+
 // Every map side by side on a grid (maps joined through an edge next to each other where the
 // grid allows), with each group of portals drawn as an arrow from the portal to where the hero
 // lands, labelled with its option.

@@ -142,7 +142,10 @@ SourcePicture ReadPngSource(const fs::path& file, const Palette& palette, Warnin
                             " pixels; tiles and sprites are 16 x 16");
     }
   };
-  if (auto indexed = platform::ReadIndexedPng(file)) {
+  // An indexed picture keeps its indices only where its palette is the world's; one of its
+  // own palette (an editor's indexed export) is mapped by colour, as a true-colour one is.
+  if (auto indexed = platform::ReadIndexedPng(file);
+      indexed && UsesWorldColours(*indexed, palette)) {
     fits(indexed->width, indexed->height);
     std::ranges::copy(indexed->pixels, picture.pixels.begin());
     return picture;
