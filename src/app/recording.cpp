@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/common/bounded_read.hpp"
+#include "app/text_lines.hpp"
 #include "platform/keyboard/key_names.hpp"
 
 namespace wander::app {
@@ -106,15 +107,8 @@ platform::Result<Recording> ParseRecording(std::string_view text,
   Recording recording;
   int number = 0;
   bool timed = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-    start = end == std::string_view::npos ? text.size() : end + 1;
+  for (std::string_view line : LinesOf(text)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
     auto refuse = [&](const std::string& what) {
       return platform::Problem{file.string() + ", line " + std::to_string(number) + ": " + what};
     };

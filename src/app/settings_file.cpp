@@ -2,6 +2,7 @@
 #include "app/settings_file.hpp"
 
 #include "app/common/bounded_read.hpp"
+#include "app/text_lines.hpp"
 
 namespace wander::app {
 
@@ -134,15 +135,8 @@ platform::Result<std::vector<Setting>> ParseSettings(std::string_view text,
                                                      const std::filesystem::path& file) {
   std::vector<Setting> settings;
   int number = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-    start = end == std::string_view::npos ? text.size() : end + 1;
+  for (std::string_view line : LinesOf(text)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
     std::string_view content = Trimmed(line);
     auto refuse = [&](const std::string& what) {
       return platform::Problem{file.string() + ":" + std::to_string(number) + ": " + what};
