@@ -65,7 +65,6 @@ void AddPlayerOptions(CLI::App& app, PlayerOptions& player) {
   SetBindings(player, {});
   SetScreenshotKey(player, "F12");
   SetPadEscButton(player, "back");
-  window.screenshotFolder = DefaultScreenshotFolder();
   app.add_option("--scale", window.scale,
                  "Window: starting size as a whole multiple of the picture, 1 to 16; a size larger "
                  "than the desktop is reduced to the largest that fits")
@@ -97,8 +96,7 @@ void AddPlayerOptions(CLI::App& app, PlayerOptions& player) {
   app.add_option_function<std::string>(
          "--screenshot-dir",
          [&window](const std::string& folder) {
-           window.screenshotFolder =
-               folder.empty() ? DefaultScreenshotFolder() : std::filesystem::path(folder);
+           window.screenshotFolder = folder;
          },
          "Window: where the screenshot keys save (default $XDG_PICTURES_DIR/Wander)")
       ->type_name("DIR");

@@ -16,8 +16,8 @@ namespace wander::app {
 
 struct PlayerOptions {
   // The window's options, each resolved as it is read: names of keys and buttons become their
-  // numbers, the default bindings come first, an empty screenshot folder is the pictures
-  // folder's Wander.
+  // numbers, the default bindings come first. An empty screenshot folder is the pictures
+  // folder's Wander, looked up only for a game with a window.
   platform::WindowOptions window;
   // Why a window option's value is wrong (a name that is no key or button), for the program to
   // say before anything runs; empty when all are right.

@@ -20,6 +20,7 @@
 #include "app/notices.hpp"
 #include "app/player_options.hpp"
 #include "app/recording.hpp"
+#include "app/xdg_folders.hpp"
 #include "app/run_checks.hpp"
 #include "app/run_outputs.hpp"
 #include "app/state_file.hpp"
@@ -180,6 +181,9 @@ int RunGame(const Options& options, platform::HostOptions host,
     // The window system may lose its display in the middle of the run, deep inside a wait.
     platform::WindowOptions window = options.player.window;
     window.title = WorldTitle(options, host);
+    if (window.screenshotFolder.empty()) {
+      window.screenshotFolder = DefaultScreenshotFolder();
+    }
     window.displayLost = [&lost] {
       if (lost.game != nullptr) {
         EndForLostDisplay(lost.outputs, *lost.game, lost.pending);
