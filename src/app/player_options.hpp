@@ -26,10 +26,9 @@ struct PlayerOptions {
   std::string settingsFile;  // --config: the settings file named on the command line
 };
 
-// Adds the window's options (--scale, --fullscreen, --square-pixels, --bind, --screenshot-dir,
-// --screenshot-key, --screenshot-as-shown, --pad-esc), --config (the settings file, read before
-// the command line, which overrides it), --version and --record to app; their values land in
-// player when app parses.
+// Adds the window's options (one for each field of platform::WindowOptions a player sets),
+// --config (the settings file, read after the command line, which overrides it), --version and
+// --record to app; their values land in player when app parses.
 void AddPlayerOptions(CLI::App& app, PlayerOptions& player);
 
 // The settings file in force after app parsed the command line: the one --config names, else
