@@ -2,6 +2,7 @@
 #include "app/player_options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <map>
 
 #include "app/settings_file.hpp"
 #include "app/xdg_folders.hpp"
@@ -202,6 +203,11 @@ platform::Result<void> ApplySettingsFile(CLI::App& app, const PlayerOptions& pla
     return platform::Problem{settings.error()};
   }
   const std::vector<CLI::Option*> settable = SettableOptions(app);
+  // A setting given on two lines takes the later one, as a later line overrides an earlier.
+  std::map<std::string, int> lastLine;
+  for (const Setting& setting : *settings) {
+    lastLine[setting.name] = setting.line;
+  }
   for (const Setting& setting : *settings) {
     auto at = [&](const std::string& what) {
       return platform::Problem{file.string() + ":" + std::to_string(setting.line) + ": " + what};
@@ -216,7 +222,8 @@ platform::Result<void> ApplySettingsFile(CLI::App& app, const PlayerOptions& pla
       return at(UnknownSetting(setting.name, settable));
     }
     // The command line overrides the file.
-    if (option->count() > 0 || ExcludedByCommandLine(*option)) {
+    if (lastLine[setting.name] != setting.line || option->count() > 0 ||
+        ExcludedByCommandLine(*option)) {
       continue;
     }
     const bool isFlag = option->get_expected_max() == 0;

@@ -235,6 +235,7 @@ TEST_F(Program, TheSettingsFileIsReadAndTheCommandLineOverridesIt) {
   settings.Write("section.conf", "scale = 2\n[window]\n");
   settings.Write("range.conf", "# big\nscale = 30\n");
   settings.Write("yes.conf", "fullscreen = yes\n");
+  settings.Write("twice.conf", "scale = 99\nscale = 2\n");
   std::string good = (settings.Path() / "good.conf").string();
   std::string missing = (settings.Path() / "missing.conf").string();
   std::string typo = (settings.Path() / "typo.conf").string();
@@ -261,6 +262,10 @@ TEST_F(Program, TheSettingsFileIsReadAndTheCommandLineOverridesIt) {
       {{WANDER_BINARY, "--config", (settings.Path() / "yes.conf").string(), "--headless"},
        2,
        "yes.conf:1: fullscreen is true or false, not 'yes'"},
+      // The later of two lines overrides the earlier.
+      {{WANDER_BINARY, "--config", (settings.Path() / "twice.conf").string(), "--headless",
+        "--drive-c", world.DriveC().string(), "--keys", "esc"},
+       0, ""},
   };
   for (const auto& c : cases) {
     ProcessResult run = RunProgram(c.args);
