@@ -334,6 +334,45 @@ TEST(CheckProgram, SaysInOneLineWhatItCheckedOnTheBundledWorld) {
   EXPECT_EQ(run.errors, "");
 }
 
+TEST(CheckProgram, NamesTheWorldItChecksAndSendsSourcesToBuild) {
+  // Given a folder of world sources, as new writes them.
+  testing::TempFolder folder;
+  fs::path src = folder.Path() / "myworld";
+  ASSERT_EQ(testing::RunProgram({WANDER_TOOLS_BINARY, "new", src.string()}).exitStatus, 0);
+  std::string build = "\"wander-tools build " + src.string() + " -o DRIVE\"";
+  struct Case {
+    std::vector<std::string> options;
+    int exitStatus;
+    std::string output;
+  };
+  const Case cases[] = {
+      // Without a world named, the bundled one is checked, and the report says so.
+      {{},
+       0,
+       "the bundled world, " + (testing::BundledDriveC() / "gd" / "wander").string() +
+           " (--drive-c DIR checks the world built into DIR):\n7 maps, 55 tiles, 26 portals: "
+           "no problems\n"},
+      {{"--drive-c", src.string()},
+       1,
+       "world: error: " + src.string() +
+           " holds world sources (tiles.manifest), not a built world: build it with " + build +
+           ", then check DRIVE\n0 maps, 0 tiles, 0 portals: 1 error, 0 warnings\n"},
+      {{"--game-dir", src.string()},
+       1,
+       "world: error: " + src.string() +
+           " holds world sources (tiles.manifest), not a built world: build it with " + build +
+           ", then check DRIVE\n0 maps, 0 tiles, 0 portals: 1 error, 0 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{WANDER_TOOLS_BINARY, "check"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    testing::ProcessResult run = testing::RunProgram(arguments);
+    SCOPED_TRACE(c.options.empty() ? "no options" : c.options[0]);
+    EXPECT_EQ(run.exitStatus, c.exitStatus);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
 TEST(CheckProgram, ExitsWithOneAndWritesJsonForABrokenWorld) {
   World world;
   world.Portal("nosuch");

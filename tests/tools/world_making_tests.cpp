@@ -298,6 +298,111 @@ TEST(WorldMaking, NewThenBuildPlaysHeadlessThroughItsPortal) {
             "2 maps, 4 tiles, 10 portals: no problems\n");
 }
 
+// The mean 8-bit red, green and blue of the template's open meadow (rows 5..7, columns 4..12 of
+// grass, all grass tiles) on the game's own start screen at the given clock.
+std::array<double, 3> MeadowColour(const TempFolder& folder, const fs::path& drive,
+                                   const std::string& clock) {
+  fs::path shot = folder.Path() / "meadow.png";
+  testing::ProcessResult run = RunProgram({WANDER_BINARY, "--headless", "--drive-c", drive.string(),
+                                           "--clock", clock, "--screenshot", shot.string()});
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  auto image = platform::ReadIndexedPng(shot);
+  if (!image) {
+    ADD_FAILURE() << image.error();
+    return {};
+  }
+  std::array<double, 3> sum{};
+  int pixels = 0;
+  for (int y = 5 * 16; y < 8 * 16; ++y) {
+    for (int x = 4 * 16; x < 13 * 16; ++x) {
+      std::size_t index = image->pixels[static_cast<std::size_t>(y * image->width + x)];
+      for (std::size_t k = 0; k < 3; ++k) {
+        sum[k] += image->paletteRgb[index * 3 + k];
+      }
+      ++pixels;
+    }
+  }
+  for (double& component : sum) {
+    component /= pixels;
+  }
+  return sum;
+}
+
+TEST(WorldMaking, NewTemplatesMeadowIsDarkAtNightAndGreenByDay) {
+  // Given the template as new writes it, built.
+  TempFolder folder;
+  fs::path src = folder.Path() / "myworld";
+  ASSERT_EQ(Tools({"new", src.string()}).exitStatus, 0);
+  fs::path drive = folder.Path() / "drive";
+  ASSERT_EQ(Tools({"build", src.string(), "-o", drive.string()}).exitStatus, 0);
+
+  // At night the ground colour is dark grey with a few violet glints, not a violet field.
+  std::array<double, 3> night = MeadowColour(folder, drive, "23:00:00.00");
+  EXPECT_LT(night[0], 60.0);
+  EXPECT_LT(night[2], 70.0);
+  // At noon the same meadow is plainly green.
+  std::array<double, 3> noon = MeadowColour(folder, drive, "12:00:00.00");
+  EXPECT_GT(noon[1], 100.0);
+  EXPECT_GT(noon[1], 3 * noon[0]);
+
+  // Its remarks give the guide's advice: ground in 10, its light in 2.
+  std::string palette = ReadAll(src / "palette.txt");
+  EXPECT_NE(palette.find("paint the ground with 10 and its light with 2"), std::string::npos);
+  EXPECT_NE(ReadAll(src / "legend.txt").find("g 10 grass"), std::string::npos);
+}
+
+TEST(WorldMaking, AMapRowThatStopsShortSaysWhatWasFoundAndWhatToDo) {
+  // Given the template, whose maps/grass.txt holds three remark lines and then the 12 rows.
+  TempFolder folder;
+  fs::path src = folder.Path() / "myworld";
+  ASSERT_EQ(Tools({"new", src.string()}).exitStatus, 0);
+  const std::string grass = ReadAll(src / "maps" / "grass.txt");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < grass.size(); start = grass.find('\n', start) + 1) {
+    lines.push_back(grass.substr(start, grass.find('\n', start) - start));
+  }
+  ASSERT_EQ(lines.size(), 15u);
+  // The map with the trees drawn as #: in its top and bottom rows, or everywhere, and so at the
+  // start of every row.
+  auto hashed = [&](bool everyRow) {
+    std::string text = lines[0] + "\nlegend # tree\n";
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+      std::string row = lines[i];
+      if (everyRow || i == 3 || i == lines.size() - 1) {
+        std::ranges::replace(row, 'T', '#');
+      }
+      text += row + "\n";
+    }
+    return text;
+  };
+  std::string shortRow = grass;
+  shortRow.erase(shortRow.find("Tgggggggppp"), 1);
+  struct Case {
+    const char* name;
+    std::string map;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"two rows of #", hashed(false),
+       "grass.txt:3: expected 12 rows, found 10: 2 rows that begin with # were read as remarks "
+       "(# starts a remark, so draw the first cell of a row with another character)"},
+      {"every row begins with #", hashed(true),
+       "grass.txt:3: expected 12 rows, found 0: 12 rows that begin with # were read as "
+       "remarks"},
+      {"a row of 19 cells", shortRow,
+       "grass.txt:12: a row must hold exactly 20 cells; this one holds 19"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(src / "maps" / "grass.txt", std::ios::binary) << c.map;
+    testing::ProcessResult build =
+        Tools({"build", src.string(), "-o", (folder.Path() / "drive").string()});
+    EXPECT_EQ(build.exitStatus, 1);
+    EXPECT_NE(build.errors.find(c.message), std::string::npos) << build.errors;
+    EXPECT_FALSE(fs::exists(folder.Path() / "drive"));
+  }
+}
+
 TEST(WorldMaking, ABuildThatCannotWriteTheGameFolderSaysWhereAndFails) {
   // Given a drive C that is a file, so that its gd/wander cannot be made.
   TempFolder folder;

@@ -16,9 +16,14 @@ int RunCheck(const Settings& settings) {
   CheckResult result = CheckWorld(*location, settings.sources);
   if (settings.json) {
     std::cout << FormatJson(result) << "\n";
-  } else {
-    std::cout << FormatText(result);
+    return result.HasErrors() ? Failed : 0;
   }
+  // Without a world named, a clean summary would not say which world was clean.
+  if (settings.driveC.empty() && settings.gameDir.empty()) {
+    std::cout << "the bundled world, " << location->GameFolderPath().string()
+              << " (--drive-c DIR checks the world built into DIR):\n";
+  }
+  std::cout << FormatText(result);
   return result.HasErrors() ? Failed : 0;
 }
 

@@ -99,6 +99,15 @@ bool CheckGameFolder(CheckContext& context) {
                          given.string() + " does not exist or is no folder");
     return false;
   }
+  // A maker's sources hold a manifest; a built world never does.
+  if (fs::exists(given / "tiles.manifest", status)) {
+    context.sink.Add(Severity::Error, "", 0,
+                     given.string() +
+                         " holds world sources (tiles.manifest), not a built world: build it "
+                         "with \"wander-tools build " +
+                         given.string() + " -o DRIVE\", then check DRIVE");
+    return false;
+  }
   context.session.EnterGameFolder();
   runtime::DosPath gameFolder{'C', {"GD", "WANDER"}};
   if (context.session.Machine().drive.CurrentFolder() != gameFolder) {

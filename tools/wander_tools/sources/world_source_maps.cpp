@@ -53,9 +53,16 @@ SourceMap ReadMap(const WorldSource& world, const fs::path& file, const Legend& 
   Legend legend = shared;
   auto lines = ReadLines(file);
   int row = 0;
+  // Lines of a row's length that begin with #: rows drawn with # that were taken for remarks.
+  int hashedRows = 0;
+  int firstHashedLine = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int line = static_cast<int>(i) + 1;
     const std::string& text = lines[i];
+    if (text.size() == world::MapColumns && text[0] == '#') {
+      firstHashedLine = hashedRows == 0 ? line : firstHashedLine;
+      ++hashedRows;
+    }
     if (text.empty() || text[0] == '#') {
       continue;
     }
@@ -67,7 +74,9 @@ SourceMap ReadMap(const WorldSource& world, const fs::path& file, const Legend& 
       throw SourceError(file, line, "more than 12 rows");
     }
     if (text.size() != world::MapColumns) {
-      throw SourceError(file, line, "a row must hold exactly 20 cells");
+      throw SourceError(
+          file, line,
+          "a row must hold exactly 20 cells; this one holds " + std::to_string(text.size()));
     }
     for (int col = 0; col < world::MapColumns; ++col) {
       char c = text[static_cast<std::size_t>(col)];
@@ -79,6 +88,15 @@ SourceMap ReadMap(const WorldSource& world, const fs::path& file, const Legend& 
           world.tileNumbers.at(it->second);
     }
     ++row;
+  }
+  if (row != world::MapRows && hashedRows > 0) {
+    std::string hashed = hashedRows == 1 ? "a row that begins with # was read as a remark"
+                                         : std::to_string(hashedRows) +
+                                               " rows that begin with # were read as remarks";
+    throw SourceError(file, firstHashedLine,
+                      "expected 12 rows, found " + std::to_string(row) + ": " + hashed +
+                          " (# starts a remark, so draw the first cell of a row with another "
+                          "character)");
   }
   if (row != world::MapRows) {
     throw SourceError(file, 0, "expected 12 rows, found " + std::to_string(row));

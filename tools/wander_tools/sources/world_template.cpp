@@ -35,10 +35,11 @@ docs/world-making.md tells everything about each file.
 
 const char* const Palette = R"(# The 256 colours: index, red, green, blue, each 0..63, and a name.
 # Colours 2 and 10 are tinted by the hour when the game starts (morning, day, evening, night):
-# paint grass with 2 and foliage with 10, and the world changes with the time of day.
+# paint the ground with 10 and its light with 2. At night 10 turns dark grey and 2 violet, so
+# the meadow goes dark under violet glints; a field painted with 2 alone glows violet all night.
 0 0 0 0 black
 1 0 10 42 deep water
-2 0 42 0 grass (tinted by the hour)
+2 0 42 0 light on the grass (tinted by the hour)
 3 0 42 42 cyan
 4 48 6 6 red shirt
 5 42 0 42 magenta
@@ -46,20 +47,22 @@ const char* const Palette = R"(# The 256 colours: index, red, green, blue, each 
 7 42 42 42 light grey
 8 21 21 21 pebble grey
 9 20 32 63 light water
-10 0 30 0 foliage (tinted by the hour)
+10 0 30 0 grass (tinted by the hour)
 11 21 63 63 light cyan
 12 63 21 21 light red
 13 63 46 34 skin
 14 56 48 28 sand
 15 63 63 63 white
+16 0 20 4 leaf shade (keeps its colour at every hour)
 )";
 
 const char* const Legend =
     R"(# The characters of the pictures: a character, a space, a colour of palette.txt.
 # In a picture that begins with "over TILE", "." is a pixel that shows that tile.
-g 2 grass
-, 10 foliage
-l 10 leaves
+g 10 grass
+, 2 light on the grass
+l 2 leaves, in the light
+L 16 leaves in their shade
 y 14 sand
 o 8 pebble
 w 1 deep water
@@ -81,7 +84,8 @@ water 1
 tree 1
 )";
 
-const char* const Grass = R"(# Grass, in colour 2 with specks of 10: both change with the hour.
+const char* const Grass =
+    R"(# Grass, in colour 10 with glints of 2: both change with the hour, and 10 is dark at night.
 gggggggggggggggg
 gg,ggggggggg,ggg
 gggggggggggggggg
@@ -142,15 +146,15 @@ const char* const Tree =
     R"(# A tree standing on grass: the game draws pictures whole, so "over grass" fills every "."
 # with the grass tile's pixel.
 over grass
-.....llllll.....
-...llllllllll...
-..llllllllllll..
-.llllllllllllll.
-.llllllllllllll.
-.llllllllllllll.
-..llllllllllll..
-...llllllllll...
-.....llllll.....
+.....LLLLLL.....
+...LLllllllLL...
+..LllllllllllL..
+.LllllllllllllL.
+.LllllllllllllL.
+.LlllllllllllLL.
+..LLllllllllLL..
+...LLLLllLLLL...
+.....LLLLLL.....
 .......hh.......
 .......hh.......
 .......hh.......
@@ -289,10 +293,10 @@ std::string Mirrored(const std::string& rows) {
   return mirrored;
 }
 
-// The palette: the sixteen named colours, then the rest black and free to use.
+// The palette: the seventeen named colours, then the rest black and free to use.
 std::string FullPalette() {
-  std::string text = std::string(Palette) + "# 16 to 255: black, free for colours of your own.\n";
-  for (int k = 16; k < 256; ++k) {
+  std::string text = std::string(Palette) + "# 17 to 255: black, free for colours of your own.\n";
+  for (int k = 17; k < 256; ++k) {
     text += std::to_string(k) + " 0 0 0\n";
   }
   return text;
