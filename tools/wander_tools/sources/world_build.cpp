@@ -74,8 +74,8 @@ BuildReport BuildWorld(const BuildRequest& request) {
 BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& request) {
   BuildReport report;
   report.warnings = world.warnings;
-  GameFiles files = MakeGameFiles(world);
   try {
+    GameFiles files = MakeGameFiles(world);
     ScratchFolder scratch;
     if (auto written = WriteGameFolder(scratch.Path(), files); !written) {
       report.errors.push_back(written.error());

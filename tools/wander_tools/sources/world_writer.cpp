@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "graphics/graphic_format.hpp"
+#include "source_files.hpp"
 
 namespace wander::tools {
 
@@ -112,9 +113,17 @@ GameFiles MakeGameFiles(const WorldSource& world) {
   }
   files["portal.dat"] = {PortalFile(world), BaseTime};
   // A file kept as it is replaces the one made, and keeps the time the manifest gives a tile.
+  // A file kept without a host file yet (an import that is still choosing) has no bytes.
   for (const auto& [path, host] : world.verbatim) {
-    std::ifstream in(host, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    if (!host.empty()) {
+      auto read = ReadSourceFile(host);
+      if (!read || !*read) {
+        throw std::runtime_error(host.string() + ": cannot be read" +
+                                 (read ? std::string() : ": " + read.error()));
+      }
+      bytes = std::move(**read);
+    }
     auto made = files.find(path);
     std::int64_t modified = made != files.end() ? made->second.modified : BaseTime;
     files[path] = {std::move(bytes), modified};

@@ -28,7 +28,8 @@ using GameFiles = std::map<std::string, GameFile>;
 
 // Every file the game reads, made from the sources: colors.pal, boundary.lst, portal.dat, the
 // maps, the tiles stamped in manifest order and the sprites; files kept verbatim replace the
-// ones made. tile.lst is not among them: the game lists the tiles itself.
+// ones made. tile.lst is not among them: the game lists the tiles itself. Throws
+// std::runtime_error naming a kept file that cannot be read.
 GameFiles MakeGameFiles(const WorldSource& world);
 
 // The time each tile of the manifest is stamped with, tile number n (from 1).
