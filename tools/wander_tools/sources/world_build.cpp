@@ -1,7 +1,9 @@
 // Building a world from its sources.
 #include "world_build.hpp"
 
-#include <unistd.h>
+#include <stdlib.h>
+
+#include <cerrno>
 
 #include "pictures/converters.hpp"
 #include "pictures/render.hpp"
@@ -14,11 +16,12 @@ namespace wander::tools {
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder() {
-  static int count = 0;
-  path_ = fs::temp_directory_path() /
-          ("wander-build-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
+  std::string pattern = (fs::temp_directory_path() / "wander-build-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw fs::filesystem_error("cannot make a scratch folder", fs::path(pattern),
+                               std::error_code(errno, std::generic_category()));
+  }
+  path_ = pattern;
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -77,7 +80,7 @@ BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& reque
   try {
     GameFiles files = MakeGameFiles(world);
     ScratchFolder scratch;
-    if (auto written = WriteGameFolder(scratch.Path(), files); !written) {
+    if (auto written = WriteGameFolder(scratch.Path(), "", files); !written) {
       report.errors.push_back(written.error());
       return report;
     }
@@ -90,10 +93,15 @@ BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& reque
     }
     // The list the game itself writes at start-up, so that a check finds a moved tile at once.
     files["tile.lst"] = {walk.tileList, BaseTime};
-    if (auto written = WriteGameFolder(request.output.GameFolderPath(), files); !written) {
+    const WorldLocation& output = request.output;
+    auto written = output.gameFolder.empty()
+                       ? WriteGameFolder(output.driveC, "gd/wander", files, request.replace)
+                       : WriteGameFolder(output.gameFolder, "", files, request.replace);
+    if (!written) {
       report.errors.push_back(written.error());
       return report;
     }
+    report.removed = std::move(*written);
   } catch (const std::exception& failure) {
     report.errors.emplace_back(failure.what());
     return report;
