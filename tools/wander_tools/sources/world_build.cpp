@@ -5,8 +5,10 @@
 
 #include <cerrno>
 
+#include "app/common/target_folder.hpp"
 #include "pictures/converters.hpp"
 #include "pictures/render.hpp"
+#include "platform/png/rgb_png.hpp"
 #include "world_source.hpp"
 #include "world_walk.hpp"
 #include "world_writer.hpp"
@@ -32,7 +34,22 @@ ScratchFolder::~ScratchFolder() {
 namespace {
 
 void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildReport& report) {
-  fs::create_directories(request.previewDir);
+  // Through the folder's descriptor, so that a link planted at a picture's name is replaced.
+  platform::Result<app::TargetFolder> folder = app::TargetFolder::Open(request.previewDir);
+  if (!folder) {
+    report.errors.push_back(folder.error());
+    return;
+  }
+  auto write = [&](const std::string& name, const platform::Result<std::string>& png) {
+    platform::Result<void> written =
+        png ? folder->Write(name, *png) : platform::Result<void>(platform::Problem{png.error()});
+    if (!written) {
+      report.errors.push_back(written.error());
+      return false;
+    }
+    report.previews.push_back(request.previewDir / name);
+    return true;
+  };
   for (const auto& [name, map] : world.maps) {
     std::optional<HeroPlacement> hero;
     if (name == world::StartMap) {
@@ -40,12 +57,9 @@ void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildR
     }
     platform::IndexedImage image =
         platform::ScreenImage(RenderMap(request.output, name, request.hour, hero));
-    fs::path file = request.previewDir / (name + ".png");
-    if (auto written = platform::WriteIndexedPng(image, file); !written) {
-      report.errors.push_back(written.error());
+    if (!write(name + ".png", platform::EncodeIndexedPng(image))) {
       return;
     }
-    report.previews.push_back(file);
   }
   // A tile the sheet cannot draw is crossed out on it; the walk has said what is wrong.
   Warnings ignored;
@@ -54,12 +68,7 @@ void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildR
     report.errors.push_back(sheet.error());
     return;
   }
-  fs::path file = request.previewDir / "tiles.png";
-  if (auto written = WriteRgbPng(*sheet, file); !written) {
-    report.errors.push_back(written.error());
-    return;
-  }
-  report.previews.push_back(file);
+  write("tiles.png", platform::EncodeRgbPng(sheet->width, sheet->height, sheet->rgb));
 }
 
 }  // namespace
