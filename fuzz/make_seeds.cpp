@@ -75,25 +75,101 @@ std::string PortalFile() {
 
 // Byte strings of the readers' edge cases: fields, quotes, line ends, Ctrl-Z, NUL, numbers.
 const Seeds TextFiles = {
-    "a,b\r\n", "  x  \r\n", "\"a, b\"\r\n", "\r\n", "a\r\nb\r\n", "a", "a\r\n\r\n",
-    "a\r\n  ", "a\r\n\x1a" "b\r\n", "1\n2\n", "a\rb\r", "0 1\r\n", "abc\r\n", "12ab\r\n",
-    "\"open\r\nquote", "\t a \t\r\n", std::string("x\0y\r\n", 5), "\n\r1\r\n", "1 , 2 ,3\r\n",
-    "&HFFFF,&O17,1E999\r\n", "1.5%\r\n", "12%, 32768%\r\n", "3.4E38 3.5E38\r\n",
+    "a,b\r\n",
+    "  x  \r\n",
+    "\"a, b\"\r\n",
+    "\r\n",
+    "a\r\nb\r\n",
+    "a",
+    "a\r\n\r\n",
+    "a\r\n  ",
+    "a\r\n\x1a"
+    "b\r\n",
+    "1\n2\n",
+    "a\rb\r",
+    "0 1\r\n",
+    "abc\r\n",
+    "12ab\r\n",
+    "\"open\r\nquote",
+    "\t a \t\r\n",
+    std::string("x\0y\r\n", 5),
+    "\n\r1\r\n",
+    "1 , 2 ,3\r\n",
+    "&HFFFF,&O17,1E999\r\n",
+    "1.5%\r\n",
+    "12%, 32768%\r\n",
+    "3.4E38 3.5E38\r\n",
 };
 
 const Seeds Numbers = {
-    "", "  12", "1 2", "12abc", "abc", "- 5", "+4", ".5", "1.2.3", "2E1", "2d1", "5E-1", "1E",
-    "E5", "&H1F", "&hff", "&HFFFF", "&H8000", "&H10000", "&O17", "&17", "&O18", "&H 1", "12%",
-    "1E999", "1.5%", "3.4E38", "1.7976931348623157e308", "1.7976931348623159e308", "4.9e-324",
-    "2.4703282292062327e-324", "123456789012345678901", "0.000001", "&HFFFFFFFF", "&H100000000",
-    "12&", "32768%", "-32768%", "0.1", "9007199254740993", "1e23", "8.589973e9", "\t\n 7\r8",
+    "",
+    "  12",
+    "1 2",
+    "12abc",
+    "abc",
+    "- 5",
+    "+4",
+    ".5",
+    "1.2.3",
+    "2E1",
+    "2d1",
+    "5E-1",
+    "1E",
+    "E5",
+    "&H1F",
+    "&hff",
+    "&HFFFF",
+    "&H8000",
+    "&H10000",
+    "&O17",
+    "&17",
+    "&O18",
+    "&H 1",
+    "12%",
+    "1E999",
+    "1.5%",
+    "3.4E38",
+    "1.7976931348623157e308",
+    "1.7976931348623159e308",
+    "4.9e-324",
+    "2.4703282292062327e-324",
+    "123456789012345678901",
+    "0.000001",
+    "&HFFFFFFFF",
+    "&H100000000",
+    "12&",
+    "32768%",
+    "-32768%",
+    "0.1",
+    "9007199254740993",
+    "1e23",
+    "8.589973e9",
+    "\t\n 7\r8",
 };
 
 const Seeds Names = {
-    "tile.lst", "maps\\grass.map", "tiles\\chars\\ashup.grh", "c:\\gd\\wander\\tiles\\*.grh",
-    "..\\x", "\\abs\\file.txt", "/unix/style", "d:foo", "abcdefghij", "abcdefghi.map", "a.b.c",
-    ".x", "a\"b", "x+y", "tiles\\", "..\\..\\..\\up", "maps\\.\\grass", "C:", "c:..",
-    Repeat("aaaaaaaa.aaa\\", 10) + "x", "p?\\.", "*.*",
+    "tile.lst",
+    "maps\\grass.map",
+    "tiles\\chars\\ashup.grh",
+    "c:\\gd\\wander\\tiles\\*.grh",
+    "..\\x",
+    "\\abs\\file.txt",
+    "/unix/style",
+    "d:foo",
+    "abcdefghij",
+    "abcdefghi.map",
+    "a.b.c",
+    ".x",
+    "a\"b",
+    "x+y",
+    "tiles\\",
+    "..\\..\\..\\up",
+    "maps\\.\\grass",
+    "C:",
+    "c:..",
+    Repeat("aaaaaaaa.aaa\\", 10) + "x",
+    "p?\\.",
+    "*.*",
 };
 
 std::string ReadWhole(const fs::path& file) {
@@ -129,20 +205,16 @@ std::vector<ArchiveFile> WorldFiles(const fs::path& world) {
 
 // The tests' fixture world: three tiles, the sprites, a palette, two maps and portals.
 std::vector<ArchiveFile> FixtureWorld() {
-  auto tile = [](int attribute) { return Grh(128, 16, std::string(256, static_cast<char>(attribute))); };
+  auto tile = [](int attribute) {
+    return Grh(128, 16, std::string(256, static_cast<char>(attribute)));
+  };
   return {
-      {"tiles/grass.grh", tile(10)},
-      {"tiles/sand.grh", tile(20)},
-      {"tiles/wall.grh", tile(30)},
-      {"tiles/chars/ashup.grh", tile(201)},
-      {"tiles/chars/ashrt.grh", tile(202)},
-      {"tiles/chars/ashdn.grh", tile(203)},
-      {"tiles/chars/ashlt.grh", tile(204)},
-      {"boundary.lst", Crlf("0\n0\n1\n")},
-      {"colors.pal", FixturePalette()},
-      {"maps/grass.map", PlainMap(1)},
-      {"maps/forest.map", PlainMap(2)},
-      {"portal.dat", PortalFile()},
+      {"tiles/grass.grh", tile(10)},        {"tiles/sand.grh", tile(20)},
+      {"tiles/wall.grh", tile(30)},         {"tiles/chars/ashup.grh", tile(201)},
+      {"tiles/chars/ashrt.grh", tile(202)}, {"tiles/chars/ashdn.grh", tile(203)},
+      {"tiles/chars/ashlt.grh", tile(204)}, {"boundary.lst", Crlf("0\n0\n1\n")},
+      {"colors.pal", FixturePalette()},     {"maps/grass.map", PlainMap(1)},
+      {"maps/forest.map", PlainMap(2)},     {"portal.dat", PortalFile()},
   };
 }
 
@@ -204,18 +276,6 @@ std::vector<ArchiveFile> FolderFiles(const fs::path& folder) {
   return files;
 }
 
-std::string Records(const std::vector<ArchiveFile>& files) {
-  std::string out;
-  for (const auto& [name, data] : files) {
-    out += static_cast<char>(name.size() & 0xFF);
-    out += name;
-    out += static_cast<char>(data.size() & 0xFF);
-    out += static_cast<char>((data.size() >> 8) & 0xFF);
-    out += data;
-  }
-  return out;
-}
-
 // The new world's sources as the world-source reader's seeds, and the Tiled project exported
 // from them as the Tiled reader's: written into a scratch folder, read back, removed.
 void SourceSeeds(std::map<std::string, Seeds>& seeds) {
@@ -227,12 +287,12 @@ void SourceSeeds(std::map<std::string, Seeds>& seeds) {
   }
   std::vector<ArchiveFile> files = FolderFiles(sources);
   Seeds& worlds = seeds["world_source_fuzzer"];
-  worlds.push_back(Records(files));
+  worlds.push_back(wander::fuzzing::ArchiveRecords(files));
   // Each file alone with the rest, cut short, so that each reader starts near its own faults.
   for (std::size_t k = 0; k < files.size(); ++k) {
     std::vector<ArchiveFile> cut = files;
     cut[k].second.resize(cut[k].second.size() / 2);
-    worlds.push_back(Records(cut));
+    worlds.push_back(wander::fuzzing::ArchiveRecords(cut));
   }
   wander::tools::BuildRequest request;
   request.sources = sources;
