@@ -211,7 +211,8 @@ TEST(HostileTiledProject, TwentyThousandPortalObjectsAreEachNamedByTheirObject) 
   testing::TempFolder drive;
   tiled::Findings imported = tiled::ImportTiled(project.project, drive.Path());
   std::string messages = Joined(imported.errors) + Joined(imported.warnings);
-  EXPECT_TRUE(Contains(messages, "maps/grass.tmx: portal object 20099")) << messages.substr(0, 2000);
+  EXPECT_TRUE(Contains(messages, "maps/grass.tmx: portal object 20099"))
+      << messages.substr(0, 2000);
   EXPECT_FALSE(Contains(messages, "portals.txt:")) << "every portal is named by its object";
 }
 

@@ -84,10 +84,10 @@ platform::Result<std::optional<std::string>> ReadBoundedFile(const std::filesyst
 platform::Result<std::optional<std::string>> ReadBoundedFileAt(int folder, const std::string& name,
                                                                std::size_t maxBytes,
                                                                const std::string& shown) {
-  return ReadOpened(platform::UniqueFd(::openat(folder, name.c_str(),
-                                                O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                                    O_NOFOLLOW)),
-                    shown, maxBytes, "the file");
+  return ReadOpened(
+      platform::UniqueFd(::openat(folder, name.c_str(),
+                                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)),
+      shown, maxBytes, "the file");
 }
 
 }  // namespace wander::app

@@ -100,8 +100,7 @@ platform::Result<void> TargetFolder::Write(const std::string& relative, std::str
     return Refusal(relative, errno);
   }
   if (auto written = platform::ReplaceFileAt(folder.Get(), name, bytes, options); !written) {
-    return platform::Problem{"cannot write " + PathOf(relative).string() + ": " +
-                             written.error()};
+    return platform::Problem{"cannot write " + PathOf(relative).string() + ": " + written.error()};
   }
   return {};
 }

@@ -82,8 +82,9 @@ int CreateWhole(int folder, const std::string& name, std::string_view bytes,
 }
 
 // A scratch file of the folder holding bytes; its name, or nullopt with errno set.
-std::optional<std::string> WriteScratch(int folder, std::string_view bytes,
-                                        std::optional<std::int64_t> modifiedSeconds = std::nullopt) {
+std::optional<std::string> WriteScratch(
+    int folder, std::string_view bytes,
+    std::optional<std::int64_t> modifiedSeconds = std::nullopt) {
   for (int attempt = 0; attempt < ScratchTries; ++attempt) {
     std::string name = ScratchName();
     int made = CreateWhole(folder, name, bytes, modifiedSeconds);

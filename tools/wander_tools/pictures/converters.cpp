@@ -104,7 +104,7 @@ std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>&
 }
 
 platform::Result<std::string> GrhToPngBytes(const fs::path& grh, const Palette& palette,
-                                             Warnings& warnings) {
+                                            Warnings& warnings) {
   std::optional<std::string> bytes = ReadBytes(grh, MaxGrhBytes + 1);
   if (!bytes) {
     return Failure("cannot read " + grh.string());
@@ -206,7 +206,7 @@ std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& pal
 }
 
 platform::Result<std::string> PngToGrhBytes(const fs::path& png, const Palette& palette,
-                                             Warnings& warnings) {
+                                            Warnings& warnings) {
   std::vector<std::uint8_t> world = Palette8Bit(palette);
   int width = 0;
   int height = 0;

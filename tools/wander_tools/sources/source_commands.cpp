@@ -131,8 +131,8 @@ void AddSourceCommands(CommandLine& line) {
            "Write into this game folder itself instead of a drive C")
       .TypeName("DIR");
   build.Flag("--replace", settings.replace,
-            "Remove the .map and .grh files of the game folder's maps/ and tiles/ that the "
-            "build does not make, even those no build made");
+             "Remove the .map and .grh files of the game folder's maps/ and tiles/ that the "
+             "build does not make, even those no build made");
   build
       .Add("--preview", settings.previews,
            "Also write PNG pictures of every map (as the game draws it, the hero on the "

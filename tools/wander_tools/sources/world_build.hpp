@@ -32,7 +32,7 @@ struct BuildRequest {
   WorldLocation output;              // the drive C or the game folder to write
   std::filesystem::path previewDir;  // empty: no previews
   int hour = 12;                     // the clock of the previews
-  bool replace = false;  // remove tile and map files of the output that no build made
+  bool replace = false;              // remove tile and map files of the output that no build made
 };
 
 struct BuildReport {

@@ -125,8 +125,8 @@ std::string MapBytes(const MapEntry& map) {
 
 // A picture of the game folder as an indexed PNG with the world's palette, written whole.
 void ExportPicture(const WorldLocation& location, const fs::path& grh,
-                   const app::TargetFolder& project, const std::string& png,
-                   const Palette& palette, Findings& findings) {
+                   const app::TargetFolder& project, const std::string& png, const Palette& palette,
+                   Findings& findings) {
   fs::path host = HostFile(location, grh);
   if (host.empty()) {
     findings.errors.push_back(grh.string() + ": missing");
@@ -176,8 +176,8 @@ Findings ExportTiled(const WorldLocation& location, const fs::path& projectFolde
     ExportPicture(location, fs::path("tiles") / "chars" / (sprite + ".grh"), *project,
                   "sprites/" + sprite + ".png", palette, findings);
   }
-  auto colours = app::ReadBoundedFile(HostFile(location, "colors.pal"), MaxPaletteBytes,
-                                      "the palette");
+  auto colours =
+      app::ReadBoundedFile(HostFile(location, "colors.pal"), MaxPaletteBytes, "the palette");
   if (!colours || !*colours) {
     findings.errors.push_back((projectFolder / "colors.pal").string() + ": cannot be written: " +
                               (colours ? "the world has no colors.pal" : colours.error()));
