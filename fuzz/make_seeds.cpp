@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "graphics/graphic_format.hpp"
+#include "sources/world_build.hpp"
+#include "sources/world_template.hpp"
 #include "support/game_archive.hpp"
+#include "tiled/tiled_project.hpp"
 
 namespace {
 
@@ -185,6 +188,90 @@ std::string SeedName(const std::string& bytes) {
   return name;
 }
 
+// The files of a folder below it, as archive records ("tiles/grass.txt").
+std::vector<ArchiveFile> FolderFiles(const fs::path& folder) {
+  std::vector<ArchiveFile> files;
+  std::error_code status;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, status)) {
+    if (!entry.is_regular_file()) {
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(fs::relative(entry.path(), folder).generic_string(),
+                       std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
+// The new world's sources as the world-source reader's seeds, and the Tiled project exported
+// from them as the Tiled reader's: written into a scratch folder, read back, removed.
+void SourceSeeds(std::map<std::string, Seeds>& seeds) {
+  wander::tools::ScratchFolder scratch;
+  fs::path sources = scratch.Path() / "src";
+  fs::path project = scratch.Path() / "project";
+  if (!wander::tools::WriteTemplate(sources)) {
+    return;
+  }
+  std::vector<ArchiveFile> files = FolderFiles(sources);
+  Seeds& worlds = seeds["world_source_fuzzer"];
+  worlds.push_back(wander::fuzzing::ArchiveRecords(files));
+  // Each file alone with the rest, cut short, so that each reader starts near its own faults.
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    std::vector<ArchiveFile> cut = files;
+    cut[k].second.resize(cut[k].second.size() / 2);
+    worlds.push_back(wander::fuzzing::ArchiveRecords(cut));
+  }
+  wander::tools::BuildRequest request;
+  request.sources = sources;
+  request.output = wander::tools::WorldLocation::GameFolder(scratch.Path() / "game");
+  if (!wander::tools::BuildWorld(request).errors.empty() ||
+      !wander::tools::tiled::ExportTiled(request.output, project).Ok()) {
+    return;
+  }
+  Seeds& tiled = seeds["tiled_reader_fuzzer"];
+  for (const auto& [name, data] : FolderFiles(project)) {
+    if (EndsWith(name, ".tmx")) {
+      tiled.push_back("\x01" + data);
+    } else if (EndsWith(name, ".tsx")) {
+      tiled.push_back("\x03" + data);
+    }
+  }
+}
+
+// Maps and tilesets in Tiled's JSON form, and the XML layer encodings export does not write.
+const Seeds TiledFiles = {
+    "\x00{\"type\":\"map\",\"orientation\":\"orthogonal\",\"width\":20,\"height\":12,"
+    "\"tilewidth\":16,\"tileheight\":16,\"tilesets\":[{\"firstgid\":1,\"source\":\"t.tsj\"}],"
+    "\"layers\":[{\"type\":\"tilelayer\",\"name\":\"t\",\"width\":2,\"height\":1,"
+    "\"data\":[1,2]},{\"type\":\"group\",\"layers\":[{\"type\":\"objectgroup\",\"objects\":"
+    "[{\"id\":1,\"type\":\"portal\",\"x\":16,\"y\":0,\"width\":16,\"height\":16,"
+    "\"properties\":[{\"name\":\"destination\",\"type\":\"string\",\"value\":\"a\"}]}]}]}]}",
+    "\x00{\"type\":\"map\",\"layers\":[{\"type\":\"tilelayer\",\"width\":1,\"height\":1,"
+    "\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"eJxjZGBgAAAACAAC\"}]}",
+    "\x02{\"type\":\"tileset\",\"tilewidth\":16,\"tileheight\":16,\"tiles\":[{\"id\":0,"
+    "\"image\":\"tiles/a.png\",\"imagewidth\":16,\"imageheight\":16,\"properties\":"
+    "[{\"name\":\"blocking\",\"type\":\"bool\",\"value\":true}]}]}",
+    "\x01<map width=\"20\" height=\"12\"><layer width=\"1\" height=\"1\"><data encoding=\"base64\" "
+    "compression=\"gzip\">H4sIAAAAAAAAA2NkYGAAAHhJdOAEAAAA</data></layer><group><layer width=\"1\" "
+    "height=\"1\"><data><tile gid=\"3\"/></data></layer></group></map>",
+};
+
+// Settings files and recordings: each kind of line, and the faults the readers name.
+const Seeds SettingsFiles = {
+    "fullscreen = false   # keep it windowed\r\nscale = 3\r\n",
+    "; remark\n# remark\nbind = [\"W=up\", 'A=left' , S=down]\nhour = 22\n",
+    "bind = [\"W=up\"\n",
+    "[section]\nname = 'a # b'\n",
+    "bind = [W=up,,A=left]\n",
+};
+const Seeds RecordingFiles = {
+    "clock 22:10:00.00\nkeys left,x,chr:44,space,f1,ext:200,up,esc\n",
+    "# a game\nclock 07:00:00.00\nkeys up@0,up@120,left@300,esc@900\ninput 1b410d0a00e0f0\n",
+    "keys up@0\nkeys left\n",
+    "input 000\n",
+};
+
 std::map<std::string, Seeds> MakeSeeds(const fs::path& world) {
   using namespace wander::fuzzing;
   std::map<std::string, Seeds> seeds;
@@ -272,6 +359,12 @@ std::map<std::string, Seeds> MakeSeeds(const fs::path& world) {
       seeds["portals_fuzzer"].push_back(std::string(setup, 3) + data);
     }
   }
+
+  SourceSeeds(seeds);
+  Seeds& tiled = seeds["tiled_reader_fuzzer"];
+  tiled.insert(tiled.end(), TiledFiles.begin(), TiledFiles.end());
+  seeds["settings_file_fuzzer"] = SettingsFiles;
+  seeds["recording_fuzzer"] = RecordingFiles;
 
   Seeds& games = seeds["game_fuzzer"];
   games.push_back(GameArchive(fixture, {KeyUp, KeyUp, KeyLeft, KeyEsc}, false, 12));

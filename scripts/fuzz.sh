@@ -44,6 +44,10 @@ declare -A max_len=(
   [portals_fuzzer]=16384
   [game_fuzzer]=65536
   [zip_directory_fuzzer]=65536
+  [tiled_reader_fuzzer]=65536
+  [world_source_fuzzer]=65536
+  [settings_file_fuzzer]=16384
+  [recording_fuzzer]=16384
 )
 
 pids=()

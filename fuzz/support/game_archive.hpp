@@ -22,6 +22,20 @@ using ArchiveFile = std::pair<std::string, std::string>;
 // The key bytes of the simple kinds; the target reads the low three bits as the kind.
 enum ArchiveKey : std::uint8_t { KeyUp = 0, KeyDown = 1, KeyLeft = 2, KeyRight = 3, KeyEsc = 4 };
 
+// The file records alone, as the world-source fuzz target reads a folder. A name longer than 255
+// bytes or data longer than 65,535 bytes are written with their length cut to the byte or word.
+inline std::string ArchiveRecords(const std::vector<ArchiveFile>& files) {
+  std::string out;
+  for (const auto& [name, data] : files) {
+    out += static_cast<char>(name.size() & 0xFF);
+    out += name;
+    out += static_cast<char>(data.size() & 0xFF);
+    out += static_cast<char>((data.size() >> 8) & 0xFF);
+    out += data;
+  }
+  return out;
+}
+
 // The archive of a key script and files. A name longer than 255 bytes or data longer than
 // 65,535 bytes are written with their length cut to the byte or word, as a fuzzer may also do.
 inline std::string GameArchive(const std::vector<ArchiveFile>& files,
@@ -31,14 +45,7 @@ inline std::string GameArchive(const std::vector<ArchiveFile>& files,
   out += static_cast<char>(redirected ? 1 : 0);
   out += static_cast<char>(hour & 0xFF);
   out.append(keys.begin(), keys.end());
-  for (const auto& [name, data] : files) {
-    out += static_cast<char>(name.size() & 0xFF);
-    out += name;
-    out += static_cast<char>(data.size() & 0xFF);
-    out += static_cast<char>((data.size() >> 8) & 0xFF);
-    out += data;
-  }
-  return out;
+  return out + ArchiveRecords(files);
 }
 
 // Reads the next file record of the rest of an archive; false at its end.

@@ -1,6 +1,7 @@
 // Tests of the readers of Tiled's files: malformed maps in both formats are refused with a
 // reason, never read as something else.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "file_bytes.hpp"
 #include "support/temp_folder.hpp"
@@ -46,6 +47,19 @@ const Malformed Cases[] = {
      "-1, which is no tile id"},
     {"JSON layer without data", "a.tmj",
      "{\"type\":\"map\",\"layers\":[{\"type\":\"tilelayer\",\"name\":\"t\"}]}", "no data"},
+    // Declared sizes are refused before anything is made for them: once, these took 1.5 GB.
+    {"a zlib layer declaring 20000 x 20000 cells", "a.tmx",
+     "<map><layer name=\"t\" width=\"20000\" height=\"20000\"><data encoding=\"base64\" "
+     "compression=\"zlib\">eJztwTEBAAAAwqD1T20ND6AAAAAAAAAAAAA=</data></layer></map>",
+     "the layer is 20000 x 20000 cells; a map has 20 x 12 = 240"},
+    {"a CSV layer declaring 60000 x 60000 cells", "a.tmj",
+     "{\"type\":\"map\",\"layers\":[{\"type\":\"tilelayer\",\"name\":\"t\",\"width\":60000,"
+     "\"height\":60000,\"encoding\":\"csv\",\"data\":\"1,1\"}]}",
+     "the layer is 60000 x 60000 cells"},
+    {"a width beyond any whole number", "a.tmj",
+     "{\"type\":\"map\",\"layers\":[{\"type\":\"tilelayer\",\"name\":\"t\",\"width\":1e300,"
+     "\"height\":1,\"data\":[1]}]}",
+     "cells; a map has 20 x 12"},
 };
 
 TEST(TiledFiles, MalformedMapsAreRefusedWithAReason) {
@@ -64,12 +78,43 @@ TEST(TiledFiles, MalformedMapsAreRefusedWithAReason) {
   }
 }
 
+TEST(TiledFiles, NestingAndDataBeyondTheDeclaredSizeAreBounded) {
+  std::string groups;
+  std::string arrays;
+  for (int k = 0; k < 100; ++k) {
+    groups = "<group>" + groups + "</group>";
+    arrays += "[";
+  }
+  std::string error;
+  EXPECT_FALSE(ParseTiledMap("<map>" + groups + "</map>", true, "a.tmx", error));
+  EXPECT_NE(error.find("a.tmx: groups of layers nested deeper than 64"), std::string::npos)
+      << error;
+  EXPECT_FALSE(ParseTiledMap("{\"type\":\"map\",\"x\":" + arrays, false, "a.tmj", error));
+  EXPECT_NE(error.find("a.tmj: values nested deeper than 64"), std::string::npos) << error;
+
+  // A layer of one cell with a thousand in its data keeps one more than it declares, to be
+  // refused for it, and no more.
+  std::string tiles;
+  for (int k = 0; k < 1000; ++k) {
+    tiles += "<tile gid=\"1\"/>";
+  }
+  auto map =
+      ParseTiledMap("<map><layer width=\"1\" height=\"1\"><data>" + tiles + "</data></layer></map>",
+                    true, "a.tmx", error);
+  ASSERT_TRUE(map) << error;
+  EXPECT_EQ(map->layers.at(0).gids.size(), 2u);
+}
+
 TEST(TiledFiles, AMissingFileIsNamed) {
   testing::TempFolder folder;
   std::string error;
   EXPECT_FALSE(ReadTiledMap(folder.Path() / "none.tmx", error));
   EXPECT_NE(error.find("none.tmx: cannot be read"), std::string::npos) << error;
   EXPECT_FALSE(ReadTiledTileset(folder.Path() / "none.tsj", error));
+  // A pipe is no map: refused at once, never waited on.
+  ASSERT_EQ(::mkfifo((folder.Path() / "pipe.tmx").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadTiledMap(folder.Path() / "pipe.tmx", error));
+  EXPECT_NE(error.find("pipe.tmx: cannot be read"), std::string::npos) << error;
 }
 
 }  // namespace

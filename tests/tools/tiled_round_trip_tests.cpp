@@ -96,17 +96,17 @@ class RealTiled : public ::testing::Test {
     ASSERT_TRUE(fs::exists(to)) << "Tiled wrote no " << to;
   }
 
-  // Every map of a project converted by Tiled into maps/ of another folder, which gets the
-  // palette and the sprites too.
+  // Every map of a project converted by Tiled in a copy of the project, which keeps its
+  // tileset, pictures, palette and sprites: an import reads only files inside the project.
   void ConvertMaps(const fs::path& from, const fs::path& to, const char* format,
                    const char* extension, bool embed) {
-    fs::create_directories(to / "maps");
-    fs::copy(from / "sprites", to / "sprites", fs::copy_options::recursive);
-    fs::copy_file(from / "colors.pal", to / "colors.pal");
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     for (const auto& entry : fs::directory_iterator(from / "maps")) {
+      fs::path copied = to / "maps" / entry.path().filename();
       fs::path target = to / "maps" / entry.path().stem();
       target += extension;
-      Convert("--export-map", format, entry.path(), target, embed);
+      Convert("--export-map", format, copied, target, embed);
+      fs::remove(copied);
     }
   }
 
@@ -155,7 +155,7 @@ TEST_F(RealTiled, JsonMapsAndTilesetAndBackToXmlGiveTheSameGameFiles) {
   // whose files were all saved as JSON.
   testing::TempFolder json;
   ConvertMaps(project_.Path(), json.Path(), "json", ".tmj", false);
-  Convert("--export-tileset", "json", project_.Path() / TilesetFileName, json.Path() / "tiles.tsj");
+  Convert("--export-tileset", "json", json.Path() / TilesetFileName, json.Path() / "tiles.tsj");
   for (const auto& entry : fs::directory_iterator(json.Path() / "maps")) {
     std::string text = ReadFile(entry.path());
     nlohmann::json map = nlohmann::json::parse(text);

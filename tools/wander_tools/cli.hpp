@@ -55,6 +55,7 @@ struct Settings {
   std::string sources;
   std::string previews;
   std::string order;
+  bool replace = false;
 };
 
 // An option just added to a command, to say more of it; each call gives the option back.

@@ -21,12 +21,12 @@ std::string SizeText(std::size_t bytes) {
   return std::to_string(bytes / 1024) + " KB";
 }
 
-}  // namespace
-
-platform::Result<std::optional<std::string>> ReadBoundedFile(const std::filesystem::path& file,
-                                                             std::size_t maxBytes,
-                                                             const std::string& what) {
-  platform::UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+// The bytes of an opened file (invalid: the open failed with errno), named as ReadBoundedFile
+// names it.
+platform::Result<std::optional<std::string>> ReadOpened(platform::UniqueFd descriptor,
+                                                        const std::filesystem::path& file,
+                                                        std::size_t maxBytes,
+                                                        const std::string& what) {
   if (!descriptor.Valid()) {
     if (errno == ENOENT) {
       return std::optional<std::string>{};
@@ -69,6 +69,25 @@ platform::Result<std::optional<std::string>> ReadBoundedFile(const std::filesyst
   }
   bytes.resize(filled);
   return std::optional<std::string>{std::move(bytes)};
+}
+
+}  // namespace
+
+platform::Result<std::optional<std::string>> ReadBoundedFile(const std::filesystem::path& file,
+                                                             std::size_t maxBytes,
+                                                             const std::string& what) {
+  return ReadOpened(
+      platform::UniqueFd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)), file,
+      maxBytes, what);
+}
+
+platform::Result<std::optional<std::string>> ReadBoundedFileAt(int folder, const std::string& name,
+                                                               std::size_t maxBytes,
+                                                               const std::string& shown) {
+  return ReadOpened(
+      platform::UniqueFd(::openat(folder, name.c_str(),
+                                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)),
+      shown, maxBytes, "the file");
 }
 
 }  // namespace wander::app

@@ -18,4 +18,10 @@ platform::Result<std::optional<std::string>> ReadBoundedFile(const std::filesyst
                                                              std::size_t maxBytes,
                                                              const std::string& what);
 
+// The same for the entry name of a folder (a descriptor), never following a link there; shown
+// names the file in the problems.
+platform::Result<std::optional<std::string>> ReadBoundedFileAt(int folder, const std::string& name,
+                                                               std::size_t maxBytes,
+                                                               const std::string& shown);
+
 }  // namespace wander::app

@@ -55,16 +55,22 @@ std::string ScratchName() {
   return name;
 }
 
-// Creates name in the folder only if no entry has it, writes bytes into it and closes it. 1 when
-// done; 0 when the name was taken; -1 with errno set when the write failed (the file is then
-// taken away again) or the name could not be made.
-int CreateWhole(int folder, const std::string& name, std::string_view bytes) {
+// Creates name in the folder only if no entry has it, writes bytes into it, dates it when told
+// and closes it. 1 when done; 0 when the name was taken; -1 with errno set when the write failed
+// (the file is then taken away again) or the name could not be made.
+int CreateWhole(int folder, const std::string& name, std::string_view bytes,
+                std::optional<std::int64_t> modifiedSeconds = std::nullopt) {
   int descriptor = ::openat(folder, name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (descriptor < 0) {
     return errno == EEXIST ? 0 : -1;
   }
   bool written = WriteAll(descriptor, bytes);
+  if (written && modifiedSeconds) {
+    auto seconds = static_cast<time_t>(*modifiedSeconds);
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    written = ::futimens(descriptor, times) == 0;
+  }
   int error = errno;
   if (::close(descriptor) != 0 && written) {
     written = false;
@@ -79,10 +85,12 @@ int CreateWhole(int folder, const std::string& name, std::string_view bytes) {
 }
 
 // A scratch file of the folder holding bytes; its name, or nullopt with errno set.
-std::optional<std::string> WriteScratch(int folder, std::string_view bytes) {
+std::optional<std::string> WriteScratch(
+    int folder, std::string_view bytes,
+    std::optional<std::int64_t> modifiedSeconds = std::nullopt) {
   for (int attempt = 0; attempt < ScratchTries; ++attempt) {
     std::string name = ScratchName();
-    int made = CreateWhole(folder, name, bytes);
+    int made = CreateWhole(folder, name, bytes, modifiedSeconds);
     if (made > 0) {
       return name;
     }
@@ -173,7 +181,7 @@ OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType) {
 
 Result<void> ReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
                            const ReplaceOptions& options) {
-  std::optional<std::string> scratch = WriteScratch(folder, bytes);
+  std::optional<std::string> scratch = WriteScratch(folder, bytes, options.modifiedSeconds);
   if (!scratch) {
     return HostProblem(errno);
   }

@@ -1,6 +1,7 @@
 // Host files read through a descriptor, and host files written whole under a scratch name.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -43,11 +44,13 @@ OpenRefusal RefusalOf(int error);
 // changed since it looked, leaves the check out.
 OpenOutcome OpenFileAt(int folder, const std::string& name, bool checkType);
 
-// What a whole write may do besides: give the new file the permissions of the old one, and look,
-// once the new bytes are written and just before the rename, whether it should go ahead (a
-// problem stops it: the old file stays as it was and the problem is the write's).
+// What a whole write may do besides: give the new file the permissions of the old one, date it,
+// and look, once the new bytes are written and just before the rename, whether it should go
+// ahead (a problem stops it: the old file stays as it was and the problem is the write's).
 struct ReplaceOptions {
   std::optional<unsigned> mode;  // the new file's permission bits; none: a new file's
+  // The new file's modification (and access) time, seconds since 1970 UTC; none: the present.
+  std::optional<std::int64_t> modifiedSeconds;
   std::function<Result<void>()> beforeRename;
 };
 

@@ -103,8 +103,8 @@ std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>&
       std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
 }
 
-platform::Result<void> GrhToPng(const fs::path& grh, const fs::path& png, const Palette& palette,
-                                Warnings& warnings) {
+platform::Result<std::string> GrhToPngBytes(const fs::path& grh, const Palette& palette,
+                                            Warnings& warnings) {
   std::optional<std::string> bytes = ReadBytes(grh, MaxGrhBytes + 1);
   if (!bytes) {
     return Failure("cannot read " + grh.string());
@@ -154,7 +154,16 @@ platform::Result<void> GrhToPng(const fs::path& grh, const fs::path& png, const 
   if (width > platform::ScreenWidth || height > platform::ScreenHeight) {
     warnings.push_back(grh.string() + ": larger than the screen; the game cannot draw it");
   }
-  return platform::WriteIndexedPng(image, png);
+  return platform::EncodeIndexedPng(image);
+}
+
+platform::Result<void> GrhToPng(const fs::path& grh, const fs::path& png, const Palette& palette,
+                                Warnings& warnings) {
+  platform::Result<std::string> bytes = GrhToPngBytes(grh, palette, warnings);
+  if (!bytes) {
+    return platform::Problem{bytes.error()};
+  }
+  return app::WriteFileWhole(png, *bytes);
 }
 
 std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& palette,
@@ -207,8 +216,8 @@ bool UsesWorldColours(const platform::IndexedImage& image, const Palette& palett
   });
 }
 
-platform::Result<void> PngToGrh(const fs::path& png, const fs::path& grh, const Palette& palette,
-                                Warnings& warnings) {
+platform::Result<std::string> PngToGrhBytes(const fs::path& png, const Palette& palette,
+                                            Warnings& warnings) {
   std::vector<std::uint8_t> world = Palette8Bit(palette);
   int width = 0;
   int height = 0;
@@ -257,7 +266,16 @@ platform::Result<void> PngToGrh(const fs::path& png, const fs::path& grh, const 
   if (width > platform::ScreenWidth || height > platform::ScreenHeight) {
     warnings.push_back(png.string() + ": larger than the screen; the game cannot draw it");
   }
-  return app::WriteFileWhole(grh, MakeGrhBytes(width, height, pixels));
+  return MakeGrhBytes(width, height, pixels);
+}
+
+platform::Result<void> PngToGrh(const fs::path& png, const fs::path& grh, const Palette& palette,
+                                Warnings& warnings) {
+  platform::Result<std::string> bytes = PngToGrhBytes(png, palette, warnings);
+  if (!bytes) {
+    return platform::Problem{bytes.error()};
+  }
+  return app::WriteFileWhole(grh, *bytes);
 }
 
 platform::Result<void> PaletteToPng(const Palette& palette, const fs::path& png) {

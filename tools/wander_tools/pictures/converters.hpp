@@ -40,13 +40,19 @@ std::string MakeGrhBytes(int width, int height, const std::vector<std::uint8_t>&
 std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& palette,
                                        const std::string& shown, Warnings& warnings);
 
-// A ".grh" file, loaded by the game's own loader, as an indexed PNG with the palette.
+// A ".grh" file, loaded by the game's own loader, as an indexed PNG with the palette: its bytes,
+// or written whole into png.
+platform::Result<std::string> GrhToPngBytes(const std::filesystem::path& grh,
+                                            const Palette& palette, Warnings& warnings);
 platform::Result<void> GrhToPng(const std::filesystem::path& grh, const std::filesystem::path& png,
                                 const Palette& palette, Warnings& warnings);
 // A PNG as a ".grh" file: an indexed PNG keeps its indices; a true-colour PNG is mapped to the
 // nearest colour of the palette, with a warning for every colour not exactly in it.
 platform::Result<void> PngToGrh(const std::filesystem::path& png, const std::filesystem::path& grh,
                                 const Palette& palette, Warnings& warnings);
+// The same as the bytes of the ".grh" file.
+platform::Result<std::string> PngToGrhBytes(const std::filesystem::path& png,
+                                            const Palette& palette, Warnings& warnings);
 
 // The palette as a swatch of 16 x 16 squares of 16 pixels (an indexed PNG, square n in
 // attribute n, row by row), as a GIMP palette, and as "colors.pal"; each file written whole.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/common/target_folder.hpp"
 #include "app/common/whole_file.hpp"
 #include "cli.hpp"
 #include "pictures/converters.hpp"
@@ -165,13 +166,19 @@ platform::Result<void> PngsToGrh(const Settings& settings, const Palette& palett
   if (!intoFolder) {
     return PngToGrh(pictures.front(), settings.output, palette, warnings);
   }
-  fs::create_directories(settings.output, status);
+  // Into a folder through its descriptor: a link planted at a picture's name is replaced.
+  platform::Result<app::TargetFolder> folder = app::TargetFolder::Open(settings.output);
+  if (!folder) {
+    return platform::Problem{folder.error()};
+  }
   std::string failures;
   for (const fs::path& picture : pictures) {
     std::string stem = picture.stem().string();
     std::ranges::transform(stem, stem.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    auto one = PngToGrh(picture, fs::path(settings.output) / (stem + ".grh"), palette, warnings);
+    platform::Result<std::string> grh = PngToGrhBytes(picture, palette, warnings);
+    platform::Result<void> one = grh ? folder->Write(stem + ".grh", *grh)
+                                     : platform::Result<void>(platform::Problem{grh.error()});
     if (!one) {
       failures += (failures.empty() ? "" : "; ") + one.error();
     }

@@ -32,7 +32,8 @@ int RunBuild(const Settings& settings) {
   if (!output) {
     return OptionProblem;
   }
-  BuildRequest request{settings.sources, *output, settings.previews, settings.hour};
+  BuildRequest request{settings.sources, *output, settings.previews, settings.hour,
+                       settings.replace};
   BuildReport report = BuildWorld(request);
   Warn(report.warnings);
   for (const std::string& error : report.errors) {
@@ -46,6 +47,10 @@ int RunBuild(const Settings& settings) {
             << (report.tiles == 1 ? " tile, " : " tiles, ") << report.portals
             << (report.portals == 1 ? " portal" : " portals") << "; the walk stepped from "
             << report.positions << " places\n";
+  for (const std::string& removed : report.removed) {
+    std::cout << "removed " << (output->GameFolderPath() / removed).string()
+              << ": this build does not make it\n";
+  }
   for (const fs::path& preview : report.previews) {
     std::cout << "preview " << preview.string() << "\n";
   }
@@ -111,7 +116,10 @@ void AddSourceCommands(CommandLine& line) {
       "own movement and portals from the start, refusing a step that leaves the hero on a "
       "blocking cell and a map the hero can never reach; then every file written whole, the "
       "tiles stamped with times in manifest order, and tile.lst as the game lists them. Nothing "
-      "is written when there is an error.",
+      "is written when there is an error. Tile and map files of the game folder that the build "
+      "does not make are removed, and named, when an earlier build made them (they carry a "
+      "build's time); a game folder holding others is refused unless --replace is given. No "
+      "link in the game folder is written through.",
       [&] { return RunBuild(settings); });
   build.Add("SRC", settings.sources, "The folder of world sources").Required();
   build
@@ -122,6 +130,9 @@ void AddSourceCommands(CommandLine& line) {
       .Add("--game-dir", settings.gameDir,
            "Write into this game folder itself instead of a drive C")
       .TypeName("DIR");
+  build.Flag("--replace", settings.replace,
+             "Remove the .map and .grh files of the game folder's maps/ and tiles/ that the "
+             "build does not make, even those no build made");
   build
       .Add("--preview", settings.previews,
            "Also write PNG pictures of every map (as the game draws it, the hero on the "

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "source_files.hpp"
 #include "world_source.hpp"
 
 namespace wander::tools {
@@ -21,19 +22,26 @@ struct SourceError : std::runtime_error {
   SourceError(const std::filesystem::path& file, int line, const std::string& what);
 };
 
-// Lines of a text file without their line ends; a CR before the LF is dropped as well.
+// Lines of a text file without their line ends; a CR before the LF is dropped as well. The file
+// is a regular file of at most MaxSourceFileBytes.
 inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto bytes = ReadSourceFile(file);
+  if (!bytes) {
+    throw SourceError(file, 0, "cannot be read: " + bytes.error());
+  }
+  if (!*bytes) {
     throw SourceError(file, 0, "cannot be read");
   }
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string_view rest = **bytes;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
+      line.remove_suffix(1);
     }
-    lines.push_back(line);
+    lines.emplace_back(line);
   }
   return lines;
 }

@@ -1,10 +1,14 @@
 // Building a world from its sources.
 #include "world_build.hpp"
 
-#include <unistd.h>
+#include <stdlib.h>
 
+#include <cerrno>
+
+#include "app/common/target_folder.hpp"
 #include "pictures/converters.hpp"
 #include "pictures/render.hpp"
+#include "platform/png/rgb_png.hpp"
 #include "world_source.hpp"
 #include "world_walk.hpp"
 #include "world_writer.hpp"
@@ -14,11 +18,12 @@ namespace wander::tools {
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder() {
-  static int count = 0;
-  path_ = fs::temp_directory_path() /
-          ("wander-build-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
+  std::string pattern = (fs::temp_directory_path() / "wander-build-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw fs::filesystem_error("cannot make a scratch folder", fs::path(pattern),
+                               std::error_code(errno, std::generic_category()));
+  }
+  path_ = pattern;
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -29,7 +34,22 @@ ScratchFolder::~ScratchFolder() {
 namespace {
 
 void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildReport& report) {
-  fs::create_directories(request.previewDir);
+  // Through the folder's descriptor, so that a link planted at a picture's name is replaced.
+  platform::Result<app::TargetFolder> folder = app::TargetFolder::Open(request.previewDir);
+  if (!folder) {
+    report.errors.push_back(folder.error());
+    return;
+  }
+  auto write = [&](const std::string& name, const platform::Result<std::string>& png) {
+    platform::Result<void> written =
+        png ? folder->Write(name, *png) : platform::Result<void>(platform::Problem{png.error()});
+    if (!written) {
+      report.errors.push_back(written.error());
+      return false;
+    }
+    report.previews.push_back(request.previewDir / name);
+    return true;
+  };
   for (const auto& [name, map] : world.maps) {
     std::optional<HeroPlacement> hero;
     if (name == world::StartMap) {
@@ -37,12 +57,9 @@ void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildR
     }
     platform::IndexedImage image =
         platform::ScreenImage(RenderMap(request.output, name, request.hour, hero));
-    fs::path file = request.previewDir / (name + ".png");
-    if (auto written = platform::WriteIndexedPng(image, file); !written) {
-      report.errors.push_back(written.error());
+    if (!write(name + ".png", platform::EncodeIndexedPng(image))) {
       return;
     }
-    report.previews.push_back(file);
   }
   // A tile the sheet cannot draw is crossed out on it; the walk has said what is wrong.
   Warnings ignored;
@@ -51,12 +68,7 @@ void WritePreviews(const BuildRequest& request, const WorldSource& world, BuildR
     report.errors.push_back(sheet.error());
     return;
   }
-  fs::path file = request.previewDir / "tiles.png";
-  if (auto written = WriteRgbPng(*sheet, file); !written) {
-    report.errors.push_back(written.error());
-    return;
-  }
-  report.previews.push_back(file);
+  write("tiles.png", platform::EncodeRgbPng(sheet->width, sheet->height, sheet->rgb));
 }
 
 }  // namespace
@@ -74,10 +86,10 @@ BuildReport BuildWorld(const BuildRequest& request) {
 BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& request) {
   BuildReport report;
   report.warnings = world.warnings;
-  GameFiles files = MakeGameFiles(world);
   try {
+    GameFiles files = MakeGameFiles(world);
     ScratchFolder scratch;
-    if (auto written = WriteGameFolder(scratch.Path(), files); !written) {
+    if (auto written = WriteGameFolder(scratch.Path(), "", files); !written) {
       report.errors.push_back(written.error());
       return report;
     }
@@ -90,10 +102,15 @@ BuildReport BuildWorldSource(const WorldSource& world, const BuildRequest& reque
     }
     // The list the game itself writes at start-up, so that a check finds a moved tile at once.
     files["tile.lst"] = {walk.tileList, BaseTime};
-    if (auto written = WriteGameFolder(request.output.GameFolderPath(), files); !written) {
+    const WorldLocation& output = request.output;
+    auto written = output.gameFolder.empty()
+                       ? WriteGameFolder(output.driveC, "gd/wander", files, request.replace)
+                       : WriteGameFolder(output.gameFolder, "", files, request.replace);
+    if (!written) {
       report.errors.push_back(written.error());
       return report;
     }
+    report.removed = std::move(*written);
   } catch (const std::exception& failure) {
     report.errors.emplace_back(failure.what());
     return report;

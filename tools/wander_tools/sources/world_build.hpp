@@ -12,8 +12,9 @@ namespace wander::tools {
 
 struct WorldSource;
 
-// A fresh folder below the host's temporary folder, removed again with the object: where a
-// world is built before it is walked, or a world read by another tool is built.
+// A fresh folder below the host's temporary folder (made by this process alone, under a name no
+// one can take first), removed again with the object: where a world is built before it is
+// walked, or a world read by another tool is built.
 class ScratchFolder {
  public:
   ScratchFolder();
@@ -31,6 +32,7 @@ struct BuildRequest {
   WorldLocation output;              // the drive C or the game folder to write
   std::filesystem::path previewDir;  // empty: no previews
   int hour = 12;                     // the clock of the previews
+  bool replace = false;              // remove tile and map files of the output that no build made
 };
 
 struct BuildReport {
@@ -40,6 +42,7 @@ struct BuildReport {
   int tiles = 0;
   int portals = 0;
   int positions = 0;  // places of the hero the walk stepped from
+  std::vector<std::string> removed;  // files of the output removed, "maps/old.map"
   std::vector<std::filesystem::path> previews;
 };
 

@@ -2,13 +2,13 @@
 #include "world_import.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 
-#include "app/common/whole_file.hpp"
+#include "app/common/target_folder.hpp"
 #include "graphics/graphic_format.hpp"
 #include "platform/png/png_image.hpp"
 #include "scanned_portals.hpp"
+#include "source_files.hpp"
 #include "tile_list.hpp"
 #include "world/portal_table.hpp"
 #include "world_files.hpp"
@@ -67,14 +67,6 @@ bool IsSourceOption(const Text& option) {
          std::ranges::all_of(shift, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Writes a source file whole, making its folder; a file that cannot be written ends the import.
-void WriteWhole(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  if (auto written = app::WriteFileWhole(file, bytes); !written) {
-    throw std::runtime_error(written.error());
-  }
-}
-
 class Importer {
  public:
   Importer(const WorldLocation& location, fs::path out, TileOrder order)
@@ -89,11 +81,15 @@ class Importer {
   bool ReadPortals();
   void KeepWhatDiffers();
   void WriteSources();
+  // Writes a source file whole (relative to the output, "/" between folders), making its folder;
+  // a file that cannot be written ends the import.
+  void WriteWhole(const std::string& file, const std::string& bytes);
   std::string MapText(const SourceMap& map, const std::map<int, char>& legend) const;
 
   WorldLocation location_;
   ToolSession session_;
   fs::path out_;
+  std::optional<app::TargetFolder> target_;  // out_, once the sources are written
   TileOrder order_;
   WorldSource world_;
   bool portalsFriendly_ = true;
@@ -319,6 +315,19 @@ std::string PortalSection(const SourceMap& map) {
   return text;
 }
 
+void Importer::WriteWhole(const std::string& file, const std::string& bytes) {
+  if (!target_) {
+    platform::Result<app::TargetFolder> opened = app::TargetFolder::Open(out_);
+    if (!opened) {
+      throw std::runtime_error(opened.error());
+    }
+    target_.emplace(std::move(*opened));
+  }
+  if (auto written = target_->Write(file, bytes); !written) {
+    throw std::runtime_error(written.error());
+  }
+}
+
 void Importer::WriteSources() {
   std::string palette = "# The 256 colours: index, red, green, blue (0..63 each).\n";
   for (std::size_t k = 0; k < 256; ++k) {
@@ -326,33 +335,33 @@ void Importer::WriteSources() {
                std::to_string(world_.palette[k * 3 + 1]) + " " +
                std::to_string(world_.palette[k * 3 + 2]) + "\n";
   }
-  WriteWhole(out_ / "palette.txt", palette);
+  WriteWhole("palette.txt", palette);
 
   std::string manifest =
       "# The tiles in number order: name (the picture is tiles/NAME.png), then 1 if the hero\n"
       "# cannot enter it, else 0. Add new tiles at the end.\n";
   std::vector<std::uint8_t> colours = Palette8Bit(world_.palette);
-  auto writePng = [&](const SourcePicture& picture, const fs::path& file) {
+  auto writePng = [&](const SourcePicture& picture, const std::string& file) {
     platform::IndexedImage image{Side, Side, {}, colours};
     for (int attribute : picture.pixels) {
       image.pixels.push_back(static_cast<std::uint8_t>(attribute));
     }
-    if (auto written = platform::WriteIndexedPng(image, file); !written) {
-      throw std::runtime_error(written.error());
+    platform::Result<std::string> png = platform::EncodeIndexedPng(image);
+    if (!png) {
+      throw std::runtime_error(png.error());
     }
+    WriteWhole(file, *png);
   };
-  fs::create_directories(out_ / "tiles");
-  fs::create_directories(out_ / "sprites");
   for (const SourceTile& tile : world_.tiles) {
     manifest += tile.name + " " + std::to_string(tile.blocking) + "\n";
     if (auto picture = world_.pictures.find(tile.name); picture != world_.pictures.end()) {
-      writePng(picture->second, out_ / "tiles" / (tile.name + ".png"));
+      writePng(picture->second, "tiles/" + tile.name + ".png");
     }
   }
-  WriteWhole(out_ / "tiles.manifest", manifest);
+  WriteWhole("tiles.manifest", manifest);
   for (const std::string& sprite : world_.sprites) {
     if (auto picture = world_.pictures.find(sprite); picture != world_.pictures.end()) {
-      writePng(picture->second, out_ / "sprites" / (sprite + ".png"));
+      writePng(picture->second, "sprites/" + sprite + ".png");
     }
   }
 
@@ -387,10 +396,10 @@ void Importer::WriteSources() {
     mapLegend +=
         std::string(1, c) + " " + world_.tiles[static_cast<std::size_t>(tile - 1)].name + "\n";
   }
-  WriteWhole(out_ / "map_legend.txt", mapLegend);
+  WriteWhole("map_legend.txt", mapLegend);
   for (const auto& [name, map] : world_.maps) {
     if (!world_.verbatim.contains("maps/" + name + ".map")) {
-      WriteWhole(out_ / "maps" / (name + ".txt"), MapText(map, legend));
+      WriteWhole("maps/" + name + ".txt", MapText(map, legend));
     }
   }
   if (portalsFriendly_) {
@@ -400,12 +409,15 @@ void Importer::WriteSources() {
     for (const auto& [name, map] : world_.maps) {
       portals += PortalSection(map);
     }
-    WriteWhole(out_ / "portals.txt", portals);
+    WriteWhole("portals.txt", portals);
   }
   for (const auto& [path, host] : world_.verbatim) {
-    std::ifstream in(host, std::ios::binary);
-    WriteWhole(out_ / "verbatim" / path,
-               std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    auto kept = ReadSourceFile(host);
+    if (!kept || !*kept) {
+      throw std::runtime_error(host.string() + ": cannot be read" +
+                               (kept ? std::string() : ": " + kept.error()));
+    }
+    WriteWhole("verbatim/" + path, **kept);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/png/png_image.hpp"
+#include "source_files.hpp"
 #include "source_text.hpp"
 
 namespace wander::tools {
@@ -135,13 +136,17 @@ SourcePicture ReadTextPicture(const fs::path& file, const std::map<char, int>& l
 SourcePicture ReadPngSource(const fs::path& file, const Palette& palette, Warnings& warnings) {
   SourcePicture picture;
   picture.file = file;
-  auto fits = [&](int width, int height) {
+  auto fits = [&](long width, long height) {
     if (width != Side || height != Side) {
       throw SourceError(file, 0,
                         "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
                             " pixels; tiles and sprites are 16 x 16");
     }
   };
+  // The size its header declares is checked before a pixel is unpacked.
+  if (auto declared = PngSize(file)) {
+    fits(declared->first, declared->second);
+  }
   // An indexed picture keeps its indices only where its palette is the world's; one of its
   // own palette (an editor's indexed export) is mapped by colour, as a true-colour one is.
   if (auto indexed = platform::ReadIndexedPng(file);
@@ -176,6 +181,9 @@ SourcePicture ReadPicture(const fs::path& folder, const std::string& name,
   }
   if (!hasText && !hasPng) {
     throw SourceError(askedBy, line, "no picture " + text.string() + " or " + png.string());
+  }
+  if (std::string outside = OutsideProject(world.folder, hasText ? text : png); !outside.empty()) {
+    throw SourceError(hasText ? text : png, 0, outside);
   }
   SourcePicture picture =
       hasText ? ReadTextPicture(text, legend) : ReadPngSource(png, world.palette, world.warnings);
@@ -323,6 +331,9 @@ WorldSource ReadEverySource(const fs::path& folder) {
   if (fs::is_directory(verbatim, status)) {
     for (const auto& entry : fs::recursive_directory_iterator(verbatim)) {
       if (entry.is_regular_file()) {
+        if (std::string outside = OutsideProject(folder, entry.path()); !outside.empty()) {
+          throw SourceError(entry.path(), 0, outside);
+        }
         world.verbatim[fs::relative(entry.path(), verbatim).generic_string()] = entry.path();
       }
     }

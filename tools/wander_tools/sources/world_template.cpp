@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app/common/whole_file.hpp"
+#include "app/common/target_folder.hpp"
 
 namespace wander::tools {
 
@@ -332,10 +332,12 @@ platform::Result<void> WriteTemplate(const fs::path& folder) {
     return platform::Problem{folder.string() +
                              " already holds files; new writes a world into a new folder"};
   }
+  platform::Result<app::TargetFolder> target = app::TargetFolder::Open(folder);
+  if (!target) {
+    return platform::Problem{target.error()};
+  }
   for (const auto& [relative, text] : TemplateFiles()) {
-    fs::path file = folder / relative;
-    fs::create_directories(file.parent_path(), status);
-    if (auto written = app::WriteFileWhole(file, text); !written) {
+    if (auto written = target->Write(relative, text); !written) {
       return written;
     }
   }

@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 
+#include "app/common/target_folder.hpp"
 #include "graphics/graphic_format.hpp"
+#include "source_files.hpp"
 
 namespace wander::tools {
 
@@ -59,21 +60,9 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-// Removes the files of one extension in a folder that are not among those written.
-void RemoveStale(const fs::path& folder, const std::string& extension,
-                 const std::set<std::string>& written) {
-  std::error_code status;
-  if (!fs::is_directory(folder, status)) {
-    return;
-  }
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && LowerCase(name).ends_with(extension) &&
-        !written.contains(name)) {
-      fs::remove(entry.path());
-    }
-  }
-}
+// The folders a build removes stale files from, with the extension of those files.
+const std::pair<const char*, const char*> BuiltFolders[] = {
+    {"tiles", ".grh"}, {"tiles/chars", ".grh"}, {"maps", ".map"}};
 
 }  // namespace
 
@@ -112,9 +101,17 @@ GameFiles MakeGameFiles(const WorldSource& world) {
   }
   files["portal.dat"] = {PortalFile(world), BaseTime};
   // A file kept as it is replaces the one made, and keeps the time the manifest gives a tile.
+  // A file kept without a host file yet (an import that is still choosing) has no bytes.
   for (const auto& [path, host] : world.verbatim) {
-    std::ifstream in(host, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    if (!host.empty()) {
+      auto read = ReadSourceFile(host);
+      if (!read || !*read) {
+        throw std::runtime_error(host.string() + ": cannot be read" +
+                                 (read ? std::string() : ": " + read.error()));
+      }
+      bytes = std::move(**read);
+    }
     auto made = files.find(path);
     std::int64_t modified = made != files.end() ? made->second.modified : BaseTime;
     files[path] = {std::move(bytes), modified};
@@ -127,47 +124,62 @@ bool SetModified(const fs::path& file, std::int64_t seconds) {
   return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
 }
 
-namespace {
-
-// WriteGameFolder's work; throws std::runtime_error (or the host's filesystem_error) at the first
-// file that cannot be written.
-void WriteEveryFile(const fs::path& gameFolder, const GameFiles& files) {
-  std::map<fs::path, std::set<std::string>> written;
-  for (const auto& [path, file] : files) {
-    fs::path target = gameFolder / path;
-    fs::create_directories(target.parent_path());
-    fs::path scratch = target;
-    scratch += ".part" + std::to_string(getpid());
-    {
-      std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-      out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-      out.close();
-      if (!out) {
-        fs::remove(scratch);
-        throw std::runtime_error(target.string() + ": cannot be written");
-      }
-    }
-    if (!SetModified(scratch, file.modified)) {
-      fs::remove(scratch);
-      throw std::runtime_error(target.string() + ": cannot set its modification time");
-    }
-    fs::rename(scratch, target);
-    written[target.parent_path()].insert(target.filename().string());
-  }
-  RemoveStale(gameFolder / "tiles", ".grh", written[gameFolder / "tiles"]);
-  RemoveStale(gameFolder / "tiles" / "chars", ".grh", written[gameFolder / "tiles" / "chars"]);
-  RemoveStale(gameFolder / "maps", ".map", written[gameFolder / "maps"]);
+bool MadeByABuild(std::int64_t modifiedSeconds, long modifiedNanoseconds) {
+  std::int64_t since = modifiedSeconds - BaseTime;
+  return modifiedNanoseconds == 0 && since >= 0 && since % SecondsPerTile == 0 &&
+         since / SecondsPerTile < world::MaxTiles;
 }
 
-}  // namespace
-
-platform::Result<void> WriteGameFolder(const fs::path& gameFolder, const GameFiles& files) {
-  try {
-    WriteEveryFile(gameFolder, files);
-  } catch (const std::runtime_error& failure) {
-    return platform::Problem{failure.what()};
+platform::Result<std::vector<std::string>> WriteGameFolder(const fs::path& root,
+                                                           const std::string& below,
+                                                           const GameFiles& files, bool replace) {
+  platform::Result<app::TargetFolder> target =
+      app::TargetFolder::Open(root, below.empty() ? root : root / below);
+  if (!target) {
+    return platform::Problem{target.error()};
   }
-  return {};
+  auto in = [&](const std::string& path) { return below.empty() ? path : below + "/" + path; };
+  // The files the game would take into the world that this build does not make: a build's own
+  // go, the user's stop the build unless replace says they go too.
+  std::vector<std::string> stale;
+  std::string foreign;
+  for (const auto& [folder, extension] : BuiltFolders) {
+    auto found = target->Files(in(folder));
+    if (!found) {
+      return platform::Problem{found.error()};
+    }
+    for (const app::TargetFolder::File& file : *found) {
+      std::string path = std::string(folder) + "/" + file.name;
+      if (!LowerCase(file.name).ends_with(extension) || files.contains(path)) {
+        continue;
+      }
+      stale.push_back(path);
+      if (!MadeByABuild(file.modifiedSeconds, file.modifiedNanoseconds)) {
+        foreign += (foreign.empty() ? "" : ", ") + path;
+      }
+    }
+  }
+  if (!foreign.empty() && !replace) {
+    return platform::Problem{target->PathOf(below).string() +
+                             " holds files no build made, which the game would take into the "
+                             "world: " +
+                             foreign + "; move them away, or build with --replace to remove them"};
+  }
+  for (const auto& [path, file] : files) {
+    platform::ReplaceOptions options;
+    options.modifiedSeconds = file.modified;
+    if (auto made = target->Write(in(path), file.bytes, options); !made) {
+      return platform::Problem{made.error()};
+    }
+  }
+  std::vector<std::string> removed;
+  for (const std::string& path : stale) {
+    if (auto gone = target->Remove(in(path)); !gone) {
+      return platform::Problem{gone.error()};
+    }
+    removed.push_back(path);
+  }
+  return removed;
 }
 
 }  // namespace wander::tools

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pictures/converters.hpp"
+#include "sources/source_files.hpp"
 #include "sources/world_build.hpp"
 #include "sources/world_source.hpp"
 #include "tiled_project.hpp"
@@ -21,9 +22,14 @@ Findings ImportTiled(const fs::path& project, const WorldLocation& output) {
   std::vector<fs::path> sprites;
   std::error_code status;
   for (const auto& item : fs::directory_iterator(project / "sprites", status)) {
-    if (LowerCase(item.path().extension().string()) == ".png") {
-      sprites.push_back(item.path());
+    if (LowerCase(item.path().extension().string()) != ".png") {
+      continue;
     }
+    if (std::string outside = OutsideProject(project, item.path()); !outside.empty()) {
+      findings.errors.push_back(ShownInProject(item.path(), project) + " " + outside);
+      continue;
+    }
+    sprites.push_back(item.path());
   }
   std::ranges::sort(sprites);
   if (!fs::is_regular_file(project / "colors.pal")) {
@@ -88,24 +94,34 @@ Findings ImportTiled(const fs::path& project, const WorldLocation& output) {
       source.portals.push_back({portal.row, portal.col, portal.destination, portal.option, number});
     }
   }
-  auto named = [&](std::string text) {
-    // The longest first, so that ":12" is not taken for ":1".
-    for (auto it = portalNames.rbegin(); it != portalNames.rend(); ++it) {
-      for (std::size_t at = text.find(it->first); at != std::string::npos;
-           at = text.find(it->first, at + it->second.size())) {
-        std::size_t end = at + it->first.size();
-        if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
-          continue;
-        }
-        text.replace(at, it->first.size(), it->second);
+  // Each portal's line number is read from the text and looked up, so that a message costs the
+  // same however many portals there are.
+  const std::string portalsFile = (project / "portals.txt").string() + ":";
+  auto named = [&](const std::string& text) {
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = text.find(portalsFile); at != std::string::npos;
+         at = text.find(portalsFile, done)) {
+      std::size_t digits = at + portalsFile.size();
+      std::size_t end = digits;
+      while (end < text.size() && end - digits < 9 &&
+             std::isdigit(static_cast<unsigned char>(text[end]))) {
+        ++end;
       }
+      std::size_t number = end > digits ? std::stoul(text.substr(digits, end - digits)) : 0;
+      bool known = number >= 1 && number <= portalNames.size() &&
+                   (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end])));
+      out.append(text, done, at - done);
+      out += known ? portalNames[number - 1].second : text.substr(at, end - at);
+      done = end;
     }
+    out.append(text, done);
     std::string mapsFolder = project.string() + "/";
-    for (std::size_t at = text.find(mapsFolder); at != std::string::npos;
-         at = text.find(mapsFolder)) {
-      text.erase(at, mapsFolder.size());
+    for (std::size_t at = out.find(mapsFolder); at != std::string::npos;
+         at = out.find(mapsFolder, at)) {
+      out.erase(at, mapsFolder.size());
     }
-    return text;
+    return out;
   };
   if (!findings.Ok()) {
     return findings;

@@ -2,7 +2,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "app/common/whole_file.hpp"
+#include "app/common/bounded_read.hpp"
+#include "app/common/target_folder.hpp"
 #include "game_folder.hpp"
 #include "pictures/converters.hpp"
 #include "tiled_project.hpp"
@@ -123,62 +124,69 @@ std::string MapBytes(const MapEntry& map) {
 }
 
 // A picture of the game folder as an indexed PNG with the world's palette, written whole.
-void ExportPicture(const WorldLocation& location, const fs::path& grh, const fs::path& png,
-                   const Palette& palette, Findings& findings) {
+void ExportPicture(const WorldLocation& location, const fs::path& grh,
+                   const app::TargetFolder& project, const std::string& png, const Palette& palette,
+                   Findings& findings) {
   fs::path host = HostFile(location, grh);
   if (host.empty()) {
     findings.errors.push_back(grh.string() + ": missing");
     return;
   }
-  std::error_code status;
-  fs::create_directories(png.parent_path(), status);
-  // The picture is written whole, so a project never holds half of one.
-  if (auto converted = GrhToPng(host, png, palette, findings.warnings); !converted) {
-    findings.errors.push_back(converted.error());
+  platform::Result<std::string> bytes = GrhToPngBytes(host, palette, findings.warnings);
+  if (!bytes) {
+    findings.errors.push_back(bytes.error());
+    return;
   }
-}
-
-void Write(const fs::path& file, const std::string& bytes, Findings& findings) {
-  std::error_code status;
-  if (file.has_parent_path()) {
-    fs::create_directories(file.parent_path(), status);
-  }
-  if (auto written = app::WriteFileWhole(file, bytes); !written) {
+  if (auto written = project.Write(png, *bytes); !written) {
     findings.errors.push_back(written.error());
   }
 }
 
+void Write(const app::TargetFolder& project, const std::string& file, const std::string& bytes,
+           Findings& findings) {
+  if (auto written = project.Write(file, bytes); !written) {
+    findings.errors.push_back(written.error());
+  }
+}
+
+// A palette file is a few KB; a far larger one is none.
+constexpr std::size_t MaxPaletteBytes = 1024 * 1024;
+
 }  // namespace
 
-Findings ExportTiled(const WorldLocation& location, const fs::path& project) {
+Findings ExportTiled(const WorldLocation& location, const fs::path& projectFolder) {
   WorldEntries world;
   Findings findings = ReadGameFolder(location, world);
   if (!findings.Ok()) {
     return findings;
   }
+  // Every file goes into the project through its folder's descriptors: a link planted in it
+  // is replaced, never written through.
+  platform::Result<app::TargetFolder> project = app::TargetFolder::Open(projectFolder);
+  if (!project) {
+    findings.errors.push_back(project.error());
+    return findings;
+  }
   Palette palette = WorldPalette(location);
   for (const TileEntry& tile : world.tiles) {
-    ExportPicture(location, fs::path("tiles") / (tile.name + ".grh"),
-                  project / "tiles" / (tile.name + ".png"), palette, findings);
+    ExportPicture(location, fs::path("tiles") / (tile.name + ".grh"), *project,
+                  "tiles/" + tile.name + ".png", palette, findings);
   }
   for (const std::string& sprite : world.sprites) {
-    ExportPicture(location, fs::path("tiles") / "chars" / (sprite + ".grh"),
-                  project / "sprites" / (sprite + ".png"), palette, findings);
+    ExportPicture(location, fs::path("tiles") / "chars" / (sprite + ".grh"), *project,
+                  "sprites/" + sprite + ".png", palette, findings);
   }
-  std::error_code status;
-  fs::path colours = HostFile(location, "colors.pal");
-  fs::path scratch = project / "colors.pal.part";
-  fs::copy_file(colours, scratch, fs::copy_options::overwrite_existing, status);
-  if (!status) {
-    fs::rename(scratch, project / "colors.pal", status);
+  auto colours =
+      app::ReadBoundedFile(HostFile(location, "colors.pal"), MaxPaletteBytes, "the palette");
+  if (!colours || !*colours) {
+    findings.errors.push_back((projectFolder / "colors.pal").string() + ": cannot be written: " +
+                              (colours ? "the world has no colors.pal" : colours.error()));
+  } else {
+    Write(*project, "colors.pal", **colours, findings);
   }
-  if (status) {
-    findings.errors.push_back((project / "colors.pal").string() +
-                              ": cannot be written: " + status.message());
-  }
-  Write(project / TilesetFileName, TilesetBytes(world), findings);
+  Write(*project, TilesetFileName, TilesetBytes(world), findings);
   for (const MapEntry& map : world.maps) {
-    Write(project / "maps" / (map.name + ".tmx"), MapBytes(map), findings);
+    Write(*project, "maps/" + map.name + ".tmx", MapBytes(map), findings);
   }
   return findings;
 }

@@ -4,10 +4,11 @@
 
 #include <zlib.h>
 
-#include <fstream>
 #include <sstream>
 
+#include "app/common/bounded_read.hpp"
 #include "tiled_formats.hpp"
+#include "world/game.hpp"
 
 namespace wander::tools::tiled {
 
@@ -15,15 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file larger than this is no map of 240 cells or tileset of 480 tiles.
-constexpr std::uintmax_t MaxFileBytes = 64 * 1024 * 1024;
-
 bool IsXml(const fs::path& file) {
   std::string extension = file.extension().string();
   return extension == ".tmx" || extension == ".tsx" || extension == ".xml";
 }
 
-std::optional<std::string> DecodeBase64(std::string_view text) {
+// At most limit bytes come out; the rest of the text is checked no further.
+std::optional<std::string> DecodeBase64(std::string_view text, std::size_t limit) {
   std::string bytes;
   int bits = 0;
   unsigned value = 0;
@@ -49,6 +48,9 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     if (bits >= 8) {
       bits -= 8;
       bytes.push_back(static_cast<char>((value >> bits) & 0xFF));
+      if (bytes.size() > limit) {
+        break;
+      }
     }
   }
   return bytes;
@@ -78,24 +80,27 @@ std::optional<std::string> Inflate(const std::string& packed, std::size_t limit)
 }  // namespace
 
 std::optional<std::string> ReadText(const fs::path& file, std::string& error) {
-  std::error_code status;
-  auto size = fs::file_size(file, status);
-  if (status) {
-    error = file.string() + ": cannot be read: " + status.message();
+  auto read = app::ReadBoundedFile(file, MaxTiledFileBytes, "the file");
+  if (!read) {
+    error = file.string() + ": cannot be read: " + read.error();
     return std::nullopt;
   }
-  if (size > MaxFileBytes) {
-    error = file.string() + ": " + std::to_string(size) + " bytes is far too large for a map";
+  if (!*read) {
+    error = file.string() + ": cannot be read: no such file";
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return std::nullopt;
+  return std::move(**read);
+}
+
+std::string CheckLayerSize(int width, int height, std::size_t& cells) {
+  cells = 0;
+  if (width < 0 || height < 0 ||
+      static_cast<long long>(width) * height > static_cast<long long>(world::MapCellCount)) {
+    return "the layer is " + std::to_string(width) + " x " + std::to_string(height) +
+           " cells; a map has 20 x 12 = 240";
   }
-  return bytes.str();
+  cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  return {};
 }
 
 std::string DecodeData(const std::string& encoding, const std::string& compression,
@@ -128,7 +133,8 @@ std::string DecodeData(const std::string& encoding, const std::string& compressi
   if (encoding != "base64") {
     return "the data's encoding \"" + encoding + "\" is not one Tiled writes";
   }
-  auto bytes = DecodeBase64(text);
+  // Packed data may be a little longer than what it unpacks to (headers, stored blocks).
+  auto bytes = DecodeBase64(text, cells * 4 + (compression.empty() ? 4 : 1024));
   if (!bytes) {
     return "the base64 data holds characters that are not base64";
   }
@@ -141,20 +147,39 @@ std::string DecodeData(const std::string& encoding, const std::string& compressi
     return "the data's compression \"" + compression +
            "\" is not supported: save the map with CSV, base64 or zlib or gzip";
   }
-  for (std::size_t at = 0; at + 3 < bytes->size(); at += 4) {
-    auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(
-                                         static_cast<unsigned char>((*bytes)[at + k])); };
+  for (std::size_t at = 0; at + 3 < bytes->size() && gids.size() <= cells; at += 4) {
+    auto byte = [&](std::size_t k) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>((*bytes)[at + k]));
+    };
     gids.push_back(byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24));
   }
   return {};
 }
 
+std::optional<TiledMap> ParseTiledMap(std::string_view bytes, bool xml, const fs::path& file,
+                                      std::string& error) {
+  return xml ? ParseXmlMap(bytes, file, error) : ParseJsonMap(bytes, file, error);
+}
+
+std::optional<TiledTileset> ParseTiledTileset(std::string_view bytes, bool xml,
+                                              const fs::path& file, std::string& error) {
+  return xml ? ParseXmlTileset(bytes, file, error) : ParseJsonTileset(bytes, file, error);
+}
+
 std::optional<TiledMap> ReadTiledMap(const fs::path& file, std::string& error) {
-  return IsXml(file) ? ReadXmlMap(file, error) : ReadJsonMap(file, error);
+  auto text = ReadText(file, error);
+  if (!text) {
+    return std::nullopt;
+  }
+  return ParseTiledMap(*text, IsXml(file), file, error);
 }
 
 std::optional<TiledTileset> ReadTiledTileset(const fs::path& file, std::string& error) {
-  return IsXml(file) ? ReadXmlTileset(file, error) : ReadJsonTileset(file, error);
+  auto text = ReadText(file, error);
+  if (!text) {
+    return std::nullopt;
+  }
+  return ParseTiledTileset(*text, IsXml(file), file, error);
 }
 
 }  // namespace wander::tools::tiled

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wander::tools::tiled {
@@ -35,8 +36,8 @@ struct TiledLayer {
   std::string name;
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> gids;  // tile layers: width x height global tile ids, row by row
-  std::string dataProblem;          // why the data could not be read; empty when it could
+  std::vector<std::uint32_t> gids;   // tile layers: width x height global tile ids, row by row
+  std::string dataProblem;           // why the data could not be read; empty when it could
   std::vector<TiledObject> objects;  // object layers, in the order they stand in the layer
   std::vector<TiledProperty> properties;
 };
@@ -45,7 +46,7 @@ struct TiledTile {
   int id = 0;
   std::string type;
   std::filesystem::path image;  // the picture's file, resolved against the tileset's folder
-  int imageWidth = 0;            // as the file says; 0 when it does not
+  int imageWidth = 0;           // as the file says; 0 when it does not
   int imageHeight = 0;
   bool animated = false;
   bool collisionShapes = false;
@@ -85,8 +86,22 @@ struct TiledMap {
 // cannot be read or is not a Tiled map.
 std::optional<TiledMap> ReadTiledMap(const std::filesystem::path& file, std::string& error);
 // Reads a tileset (.tsx as XML, any other as JSON).
-std::optional<TiledTileset> ReadTiledTileset(const std::filesystem::path& file,
-                                             std::string& error);
+std::optional<TiledTileset> ReadTiledTileset(const std::filesystem::path& file, std::string& error);
+
+// The same from the bytes of a file already read, named file in the errors and the base of the
+// relative paths in it; xml chooses the format. Declared sizes are checked before anything is
+// made for them, so that no file, however small, costs more than a few times its own size.
+std::optional<TiledMap> ParseTiledMap(std::string_view bytes, bool xml,
+                                      const std::filesystem::path& file, std::string& error);
+std::optional<TiledTileset> ParseTiledTileset(std::string_view bytes, bool xml,
+                                              const std::filesystem::path& file,
+                                              std::string& error);
+
+// The largest Tiled file read: a map of 240 cells with its objects, or a tileset of 480 tiles,
+// is far smaller.
+constexpr std::size_t MaxTiledFileBytes = 8 * 1024 * 1024;
+// The deepest nesting of groups of layers (and, in JSON, of values) read.
+constexpr int MaxTiledDepth = 64;
 
 // The flags Tiled keeps in the top bits of a global tile id: flipped horizontally, vertically,
 // diagonally, rotated (hexagonal maps).

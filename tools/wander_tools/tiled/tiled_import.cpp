@@ -7,6 +7,7 @@
 #include <set>
 
 #include "pictures/converters.hpp"
+#include "sources/source_files.hpp"
 #include "sources/world_source.hpp"
 #include "tiled_files.hpp"
 #include "tiled_project.hpp"
@@ -52,20 +53,6 @@ struct JudgedTileset {
   std::vector<fs::path> pictures;  // per tile, the PNG file
   std::map<int, int> numberOfId;   // Tiled tile id -> tile number
 };
-
-std::optional<int> PictureSize(const fs::path& file, int& width, int& height) {
-  if (auto indexed = platform::ReadIndexedPng(file)) {
-    width = indexed->width;
-    height = indexed->height;
-    return 1;
-  }
-  if (auto rgb = ReadRgbPng(file)) {
-    width = rgb->width;
-    height = rgb->height;
-    return 1;
-  }
-  return std::nullopt;
-}
 
 JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
                            Findings& findings) {
@@ -117,17 +104,23 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
       findings.errors.push_back(tileWhere + ": a second tile with the picture " + name + ".png");
       continue;
     }
-    int width = 0;
-    int height = 0;
-    if (!PictureSize(tile->image, width, height)) {
+    if (std::string outside = OutsideProject(project, tile->image); !outside.empty()) {
+      findings.errors.push_back(tileWhere + ": the picture " +
+                                ShownInProject(tile->image, project) + " " + outside);
+      continue;
+    }
+    // The size the picture declares; nothing of it is unpacked here.
+    auto size = PngSize(tile->image);
+    if (!size) {
       findings.errors.push_back(tileWhere + ": the picture " +
                                 ShownInProject(tile->image, project) + " is missing or no PNG");
       continue;
     }
-    if (width != world::TileSize || height != world::TileSize) {
-      findings.errors.push_back(
-          tileWhere + ": the picture " + ShownInProject(tile->image, project) + " is " +
-          std::to_string(width) + " x " + std::to_string(height) + "; a tile is 16 x 16");
+    if (size->first != world::TileSize || size->second != world::TileSize) {
+      findings.errors.push_back(tileWhere + ": the picture " +
+                                ShownInProject(tile->image, project) + " is " +
+                                std::to_string(size->first) + " x " + std::to_string(size->second) +
+                                "; a tile is 16 x 16");
     }
     TileEntry entry{name, false};
     if (const TiledProperty* blocking = FindProperty(tile->properties, "blocking")) {
@@ -225,6 +218,10 @@ const JudgedTileset* ProjectReader::TilesetOf(const TiledMap& map) {
     fs::path key = fs::weakly_canonical(use.source, status);
     auto found = external_.find(key);
     if (found == external_.end()) {
+      if (std::string outside = OutsideProject(project_, use.source); !outside.empty()) {
+        findings_.errors.push_back(where + ": its tileset " + use.source.string() + " " + outside);
+        return nullptr;
+      }
       std::string error;
       auto tileset = ReadTiledTileset(use.source, error);
       if (!tileset) {
@@ -305,11 +302,14 @@ void ProjectReader::ReadObjects(const TiledMap& map, const TiledLayer& layer, Ma
       continue;
     }
     const double size = world::TileSize;
+    // Far off the grid is no cell either, and is never turned into a whole number.
+    const double far = size * 1024;
     bool onCell = object.shape == "rectangle" && object.rotation == 0 && object.width == size &&
                   object.height == size && std::fmod(object.x, size) == 0 &&
-                  std::fmod(object.y, size) == 0;
-    int col = static_cast<int>(std::floor(object.x / size));
-    int row = static_cast<int>(std::floor(object.y / size));
+                  std::fmod(object.y, size) == 0 && std::abs(object.x) < far &&
+                  std::abs(object.y) < far;
+    int col = onCell ? static_cast<int>(std::floor(object.x / size)) : 0;
+    int row = onCell ? static_cast<int>(std::floor(object.y / size)) : 0;
     if (!onCell || !PortalCellAllowed(row, col)) {
       findings_.errors.push_back(
           where +
@@ -341,6 +341,10 @@ void ProjectReader::Read(WorldEntries& world) {
       continue;
     }
     std::string name = item.path().stem().string();
+    if (std::string outside = OutsideProject(project_, item.path()); !outside.empty()) {
+      findings_.errors.push_back(ShownInProject(item.path(), project_) + " " + outside);
+      continue;
+    }
     if (!IsSourceName(name)) {
       findings_.errors.push_back(ShownInProject(item.path(), project_) +
                                  ": a map's name is 1..8 lower-case letters, digits, _ or -");

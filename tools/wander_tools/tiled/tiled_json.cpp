@@ -1,5 +1,6 @@
 // Tiled's map and tileset files in their JSON form, read with nlohmann-json.
 #include <algorithm>
+#include <climits>
 #include <nlohmann/json.hpp>
 
 #include "tiled_formats.hpp"
@@ -24,9 +25,18 @@ std::string JsonString(const json& value) {
   return value.dump();
 }
 
-int JsonInt(const json& owner, const char* key) {
+// A number cut to a whole one; one out of an int's range is held at its end, where every check
+// refuses it.
+int JsonInt(const json& owner, const char* key, int fallback = 0) {
   auto found = owner.find(key);
-  return found != owner.end() && found->is_number() ? found->get<int>() : 0;
+  if (found == owner.end() || !found->is_number()) {
+    return fallback;
+  }
+  double value = found->get<double>();
+  if (!(value > INT_MIN)) {
+    return INT_MIN;
+  }
+  return value < INT_MAX ? static_cast<int>(value) : INT_MAX;
 }
 
 double JsonDouble(const json& owner, const char* key) {
@@ -71,8 +81,7 @@ TiledTileset JsonTileset(const json& node, const fs::path& file) {
         continue;
       }
       TiledTile tile;
-      tile.id =
-          tileNode.contains("id") && tileNode["id"].is_number() ? tileNode["id"].get<int>() : -1;
+      tile.id = JsonInt(tileNode, "id", -1);
       tile.type = JsonText(tileNode, "type");
       if (tile.type.empty()) {
         tile.type = JsonText(tileNode, "class");
@@ -135,10 +144,12 @@ void JsonLayers(const json& parent, std::vector<TiledLayer>& layers) {
       layer.kind = TiledLayer::Kind::Tiles;
       layer.width = JsonInt(node, "width");
       layer.height = JsonInt(node, "height");
-      std::size_t cells = static_cast<std::size_t>(std::max(layer.width, 0)) *
-                          static_cast<std::size_t>(std::max(layer.height, 0));
+      std::size_t cells = 0;
+      layer.dataProblem = CheckLayerSize(layer.width, layer.height, cells);
       auto data = node.find("data");
-      if (node.contains("chunks")) {
+      if (!layer.dataProblem.empty()) {
+        // Its data is left unread.
+      } else if (node.contains("chunks")) {
         layer.dataProblem = "the layer is stored in chunks, as an infinite map is";
       } else if (data == node.end()) {
         layer.dataProblem = "the layer has no data";
@@ -149,6 +160,9 @@ void JsonLayers(const json& parent, std::vector<TiledLayer>& layers) {
             break;
           }
           layer.gids.push_back(static_cast<std::uint32_t>(gid.get<std::uint64_t>()));
+          if (layer.gids.size() > cells) {
+            break;
+          }
         }
       } else {
         layer.dataProblem = DecodeData(JsonText(node, "encoding"), JsonText(node, "compression"),
@@ -178,12 +192,17 @@ void JsonLayers(const json& parent, std::vector<TiledLayer>& layers) {
   }
 }
 
-std::optional<json> ParseJson(const fs::path& file, std::string& error) {
-  auto text = ReadText(file, error);
-  if (!text) {
+std::optional<json> ParseJson(std::string_view text, const fs::path& file, std::string& error) {
+  bool tooDeep = false;
+  auto depthCheck = [&tooDeep](int depth, json::parse_event_t, json&) {
+    tooDeep = tooDeep || depth > MaxTiledDepth;
+    return !tooDeep;
+  };
+  json document = json::parse(text, depthCheck, false);
+  if (tooDeep) {
+    error = file.string() + ": values nested deeper than " + std::to_string(MaxTiledDepth);
     return std::nullopt;
   }
-  json document = json::parse(*text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) {
     error = file.string() + ": not a JSON object as Tiled writes its files";
     return std::nullopt;
@@ -193,8 +212,9 @@ std::optional<json> ParseJson(const fs::path& file, std::string& error) {
 
 }  // namespace
 
-std::optional<TiledMap> ReadJsonMap(const fs::path& file, std::string& error) {
-  auto document = ParseJson(file, error);
+std::optional<TiledMap> ParseJsonMap(std::string_view bytes, const fs::path& file,
+                                     std::string& error) {
+  auto document = ParseJson(bytes, file, error);
   if (!document) {
     return std::nullopt;
   }
@@ -231,8 +251,9 @@ std::optional<TiledMap> ReadJsonMap(const fs::path& file, std::string& error) {
   return map;
 }
 
-std::optional<TiledTileset> ReadJsonTileset(const fs::path& file, std::string& error) {
-  auto document = ParseJson(file, error);
+std::optional<TiledTileset> ParseJsonTileset(std::string_view bytes, const fs::path& file,
+                                             std::string& error) {
+  auto document = ParseJson(bytes, file, error);
   if (!document) {
     return std::nullopt;
   }

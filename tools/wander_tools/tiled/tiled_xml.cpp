@@ -71,7 +71,13 @@ TiledObject XmlObject(const pugi::xml_node& node) {
   return object;
 }
 
-void XmlLayers(const pugi::xml_node& parent, std::vector<TiledLayer>& layers) {
+// Groups nested deeper than MaxTiledDepth.
+struct TooDeep {};
+
+void XmlLayers(const pugi::xml_node& parent, std::vector<TiledLayer>& layers, int depth = 0) {
+  if (depth > MaxTiledDepth) {
+    throw TooDeep{};
+  }
   for (pugi::xml_node node : parent.children()) {
     std::string kind = node.name();
     TiledLayer layer;
@@ -82,13 +88,18 @@ void XmlLayers(const pugi::xml_node& parent, std::vector<TiledLayer>& layers) {
       layer.width = node.attribute("width").as_int();
       layer.height = node.attribute("height").as_int();
       pugi::xml_node data = node.child("data");
-      std::size_t cells = static_cast<std::size_t>(std::max(layer.width, 0)) *
-                          static_cast<std::size_t>(std::max(layer.height, 0));
-      if (data.child("chunk")) {
+      std::size_t cells = 0;
+      layer.dataProblem = CheckLayerSize(layer.width, layer.height, cells);
+      if (!layer.dataProblem.empty()) {
+        // Its data is left unread.
+      } else if (data.child("chunk")) {
         layer.dataProblem = "the layer is stored in chunks, as an infinite map is";
       } else if (!data.attribute("encoding")) {
         for (pugi::xml_node tile : data.children("tile")) {
           layer.gids.push_back(static_cast<std::uint32_t>(tile.attribute("gid").as_ullong()));
+          if (layer.gids.size() > cells) {
+            break;
+          }
         }
       } else {
         layer.dataProblem = DecodeData(data.attribute("encoding").as_string(),
@@ -105,7 +116,7 @@ void XmlLayers(const pugi::xml_node& parent, std::vector<TiledLayer>& layers) {
     } else if (kind == "group") {
       layer.kind = TiledLayer::Kind::Group;
       layers.push_back(layer);
-      XmlLayers(node, layers);
+      XmlLayers(node, layers, depth + 1);
       continue;
     } else {
       continue;
@@ -114,13 +125,10 @@ void XmlLayers(const pugi::xml_node& parent, std::vector<TiledLayer>& layers) {
   }
 }
 
-std::optional<pugi::xml_document> ParseXml(const fs::path& file, std::string& error) {
-  auto text = ReadText(file, error);
-  if (!text) {
-    return std::nullopt;
-  }
+std::optional<pugi::xml_document> ParseXml(std::string_view text, const fs::path& file,
+                                           std::string& error) {
   pugi::xml_document document;
-  pugi::xml_parse_result parsed = document.load_buffer(text->data(), text->size());
+  pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
   if (!parsed) {
     error = file.string() + ": not well-formed XML at byte " + std::to_string(parsed.offset) +
             ": " + parsed.description();
@@ -131,8 +139,9 @@ std::optional<pugi::xml_document> ParseXml(const fs::path& file, std::string& er
 
 }  // namespace
 
-std::optional<TiledMap> ReadXmlMap(const fs::path& file, std::string& error) {
-  auto document = ParseXml(file, error);
+std::optional<TiledMap> ParseXmlMap(std::string_view bytes, const fs::path& file,
+                                    std::string& error) {
+  auto document = ParseXml(bytes, file, error);
   if (!document) {
     return std::nullopt;
   }
@@ -160,12 +169,19 @@ std::optional<TiledMap> ReadXmlMap(const fs::path& file, std::string& error) {
     }
     map.tilesets.push_back(std::move(use));
   }
-  XmlLayers(node, map.layers);
+  try {
+    XmlLayers(node, map.layers);
+  } catch (const TooDeep&) {
+    error =
+        file.string() + ": groups of layers nested deeper than " + std::to_string(MaxTiledDepth);
+    return std::nullopt;
+  }
   return map;
 }
 
-std::optional<TiledTileset> ReadXmlTileset(const fs::path& file, std::string& error) {
-  auto document = ParseXml(file, error);
+std::optional<TiledTileset> ParseXmlTileset(std::string_view bytes, const fs::path& file,
+                                            std::string& error) {
+  auto document = ParseXml(bytes, file, error);
   if (!document) {
     return std::nullopt;
   }
