@@ -1,10 +1,12 @@
 // Recordings read back: the keys with or without their times, the bytes of standard input, and
 // every malformed line named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
 #include "app/recording.hpp"
+#include "support/temp_folder.hpp"
 
 namespace wander::app {
 namespace {
@@ -46,6 +48,25 @@ TEST(Recording, NamesTheLineOfEveryMalformedOne) {
     auto recording = ParseRecording(c.text, "r");
     ASSERT_FALSE(recording);
     EXPECT_EQ(recording.error().rfind(c.said, 0), 0u) << recording.error();
+  }
+}
+
+TEST(Recording, OnlyABoundedRegularFileIsRead) {
+  testing::TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder.Path() / "fifo.keys").c_str(), 0600), 0);
+  const struct {
+    std::filesystem::path file;
+    const char* said;
+  } cases[] = {
+      {folder.Path() / "fifo.keys", "is no regular file"},
+      {"/dev/zero", "is no regular file"},
+      {folder.Path() / "none.keys", "No such file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto recording = ReadRecording(c.file);
+    ASSERT_FALSE(recording);
+    EXPECT_NE(recording.error().find(c.said), std::string::npos) << recording.error();
   }
 }
 
