@@ -79,6 +79,25 @@ TEST(ReplaceFileAt, ReplacesALinkOrAHardLinkItselfAndNeverWhatItLeadsTo) {
   EXPECT_TRUE(HiddenNames(out).empty());
 }
 
+TEST(ReplaceFile, GivesTheNewFileTheModeAskedForAndStopsWhenTheLastLookRefuses) {
+  testing::TempFolder folder;
+  fs::path file = folder.Write("settings.conf", "old");
+  ReplaceOptions keep;
+  keep.mode = 0600;
+  ASSERT_TRUE(ReplaceFile(file, "new", keep));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  // A last look before the rename that finds the file changed stops the write: the old file
+  // stays and no scratch file is left.
+  ReplaceOptions refuse;
+  refuse.beforeRename = [] { return Result<void>(Problem{"changed meanwhile"}); };
+  Result<void> written = ReplaceFile(file, "newer", refuse);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "changed meanwhile");
+  EXPECT_EQ(folder.Read("settings.conf"), "new");
+  EXPECT_TRUE(HiddenNames(folder.Path()).empty());
+}
+
 TEST(ReplaceFileAt, TheScratchFilesOfAKilledWriterAreRemovedAndNoOtherFile) {
   // Given the scratch file of a writer that no longer runs, one of this process, and files of
   // the user that only look alike,
