@@ -92,9 +92,9 @@ const HostileSource HostileSources[] = {
        WriteFile(s.src / "tiles" / "water.png", PngHeader(60000, 60000));
      },
      "the picture is 60000 x 60000 pixels"},
-    {"a palette of 9 MB",
-     [](const Sources& s) { WriteFile(s.src / "palette.txt", std::string(9 * 1024 * 1024, '#')); },
-     "palette.txt: cannot be read: the file"},
+    {"a palette of 2 MB",
+     [](const Sources& s) { WriteFile(s.src / "palette.txt", std::string(2 * 1024 * 1024, '\n')); },
+     "palette.txt is larger than 1 MB"},
 };
 
 TEST(HostileSources, AreRefusedWithTheFileNamedAndNothingOutsideRead) {

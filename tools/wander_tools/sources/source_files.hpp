@@ -12,8 +12,9 @@
 
 namespace wander::tools {
 
-// The largest source file read: a text file, a PNG or a Tiled file. Any of a world is far smaller.
-constexpr std::size_t MaxSourceFileBytes = 8 * 1024 * 1024;
+// The largest source file read: a text file, a PNG, a file kept verbatim. Any of a world is far
+// smaller.
+constexpr std::size_t MaxSourceFileBytes = 1024 * 1024;
 
 // Why file may not be read as a part of the project folder, in words to follow its name: it lies
 // outside it (an absolute path elsewhere, ".." above it, or a link that leads out of it) or is

@@ -99,7 +99,7 @@ std::optional<TiledTileset> ParseTiledTileset(std::string_view bytes, bool xml,
 
 // The largest Tiled file read: a map of 240 cells with its objects, or a tileset of 480 tiles,
 // is far smaller.
-constexpr std::size_t MaxTiledFileBytes = 8 * 1024 * 1024;
+constexpr std::size_t MaxTiledFileBytes = 4 * 1024 * 1024;
 // The deepest nesting of groups of layers (and, in JSON, of values) read.
 constexpr int MaxTiledDepth = 64;
 

@@ -192,17 +192,43 @@ void JsonLayers(const json& parent, std::vector<TiledLayer>& layers) {
   }
 }
 
-std::optional<json> ParseJson(std::string_view text, const fs::path& file, std::string& error) {
+// A first pass over the text that only follows how deep its values nest, and stops at once when
+// deeper than MaxTiledDepth: the reader's own structures are then never made for such a text.
+// (A parser callback could tell the depth too, but its handling of each value costs time in
+// proportion to the values before it.)
+struct DepthCheck final : nlohmann::json_sax<json> {
+  int depth = 0;
   bool tooDeep = false;
-  auto depthCheck = [&tooDeep](int depth, json::parse_event_t, json&) {
-    tooDeep = tooDeep || depth > MaxTiledDepth;
+
+  bool Enter() {
+    tooDeep = ++depth > MaxTiledDepth;
     return !tooDeep;
-  };
-  json document = json::parse(text, depthCheck, false);
-  if (tooDeep) {
+  }
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return Enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return --depth, true; }
+  bool start_array(std::size_t) override { return Enter(); }
+  bool end_array() override { return --depth, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+};
+
+std::optional<json> ParseJson(std::string_view text, const fs::path& file, std::string& error) {
+  DepthCheck depth;
+  json::sax_parse(text, &depth, json::input_format_t::json, false);
+  if (depth.tooDeep) {
     error = file.string() + ": values nested deeper than " + std::to_string(MaxTiledDepth);
     return std::nullopt;
   }
+  json document = json::parse(text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) {
     error = file.string() + ": not a JSON object as Tiled writes its files";
     return std::nullopt;
