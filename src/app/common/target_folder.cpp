@@ -147,7 +147,8 @@ platform::Result<std::vector<TargetFolder::File>> TargetFolder::Files(
     }
   }
   ::closedir(listing);
-  std::ranges::sort(names, {}, &File::name);
+  std::sort(names.begin(), names.end(),
+            [](const File& a, const File& b) { return a.name < b.name; });
   return names;
 }
 
