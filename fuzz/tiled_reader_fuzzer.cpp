@@ -20,17 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool xml = (data[0] & 1) != 0;
   bool tileset = (data[0] & 2) != 0;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::string error;
   if (tileset) {
-    auto read = ParseTiledTileset(bytes, xml, "project/tiles.tsx", error);
-    if (!read && error.empty()) {
+    auto read = ParseTiledTileset(bytes, xml, "project/tiles.tsx");
+    if (!read && read.error().empty()) {
       Fault("a tileset refused without a reason");
     }
     return 0;
   }
-  auto map = ParseTiledMap(bytes, xml, "project/maps/a.tmx", error);
+  auto map = ParseTiledMap(bytes, xml, "project/maps/a.tmx");
   if (!map) {
-    if (error.empty()) {
+    if (map.error().empty()) {
       Fault("a map refused without a reason");
     }
     return 0;

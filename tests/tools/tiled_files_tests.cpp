@@ -67,9 +67,8 @@ TEST(TiledFiles, MalformedMapsAreRefusedWithAReason) {
     SCOPED_TRACE(malformed.what);
     testing::TempFolder folder;
     testing::WriteFile(folder.Path() / malformed.file, malformed.text);
-    std::string error;
-    auto map = ReadTiledMap(folder.Path() / malformed.file, error);
-    std::string reason = error;
+    auto map = ReadTiledMap(folder.Path() / malformed.file);
+    std::string reason = map ? std::string() : map.error();
     if (map) {
       ASSERT_EQ(map->layers.size(), 1u);
       reason = map->layers[0].dataProblem;
@@ -85,12 +84,15 @@ TEST(TiledFiles, NestingAndDataBeyondTheDeclaredSizeAreBounded) {
     groups = "<group>" + groups + "</group>";
     arrays += "[";
   }
-  std::string error;
-  EXPECT_FALSE(ParseTiledMap("<map>" + groups + "</map>", true, "a.tmx", error));
-  EXPECT_NE(error.find("a.tmx: groups of layers nested deeper than 64"), std::string::npos)
-      << error;
-  EXPECT_FALSE(ParseTiledMap("{\"type\":\"map\",\"x\":" + arrays, false, "a.tmj", error));
-  EXPECT_NE(error.find("a.tmj: values nested deeper than 64"), std::string::npos) << error;
+  auto groupsDeep = ParseTiledMap("<map>" + groups + "</map>", true, "a.tmx");
+  ASSERT_FALSE(groupsDeep);
+  EXPECT_NE(groupsDeep.error().find("a.tmx: groups of layers nested deeper than 64"),
+            std::string::npos)
+      << groupsDeep.error();
+  auto arraysDeep = ParseTiledMap("{\"type\":\"map\",\"x\":" + arrays, false, "a.tmj");
+  ASSERT_FALSE(arraysDeep);
+  EXPECT_NE(arraysDeep.error().find("a.tmj: values nested deeper than 64"), std::string::npos)
+      << arraysDeep.error();
 
   // A layer of one cell with a thousand in its data keeps one more than it declares, to be
   // refused for it, and no more.
@@ -100,21 +102,22 @@ TEST(TiledFiles, NestingAndDataBeyondTheDeclaredSizeAreBounded) {
   }
   auto map =
       ParseTiledMap("<map><layer width=\"1\" height=\"1\"><data>" + tiles + "</data></layer></map>",
-                    true, "a.tmx", error);
-  ASSERT_TRUE(map) << error;
+                    true, "a.tmx");
+  ASSERT_TRUE(map) << map.error();
   EXPECT_EQ(map->layers.at(0).gids.size(), 2u);
 }
 
 TEST(TiledFiles, AMissingFileIsNamed) {
   testing::TempFolder folder;
-  std::string error;
-  EXPECT_FALSE(ReadTiledMap(folder.Path() / "none.tmx", error));
-  EXPECT_NE(error.find("none.tmx: cannot be read"), std::string::npos) << error;
-  EXPECT_FALSE(ReadTiledTileset(folder.Path() / "none.tsj", error));
+  auto none = ReadTiledMap(folder.Path() / "none.tmx");
+  ASSERT_FALSE(none);
+  EXPECT_NE(none.error().find("none.tmx: cannot be read"), std::string::npos) << none.error();
+  EXPECT_FALSE(ReadTiledTileset(folder.Path() / "none.tsj"));
   // A pipe is no map: refused at once, never waited on.
   ASSERT_EQ(::mkfifo((folder.Path() / "pipe.tmx").c_str(), 0600), 0);
-  EXPECT_FALSE(ReadTiledMap(folder.Path() / "pipe.tmx", error));
-  EXPECT_NE(error.find("pipe.tmx: cannot be read"), std::string::npos) << error;
+  auto pipe = ReadTiledMap(folder.Path() / "pipe.tmx");
+  ASSERT_FALSE(pipe);
+  EXPECT_NE(pipe.error().find("pipe.tmx: cannot be read"), std::string::npos) << pipe.error();
 }
 
 }  // namespace

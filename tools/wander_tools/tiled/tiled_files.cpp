@@ -156,30 +156,43 @@ std::string DecodeData(const std::string& encoding, const std::string& compressi
   return {};
 }
 
-std::optional<TiledMap> ParseTiledMap(std::string_view bytes, bool xml, const fs::path& file,
-                                      std::string& error) {
-  return xml ? ParseXmlMap(bytes, file, error) : ParseJsonMap(bytes, file, error);
+// The readers of the two formats say a problem in a reason of their own; here, at the boundary,
+// it becomes the Result every reader of the host gives.
+platform::Result<TiledMap> ParseTiledMap(std::string_view bytes, bool xml, const fs::path& file) {
+  std::string error;
+  auto map = xml ? ParseXmlMap(bytes, file, error) : ParseJsonMap(bytes, file, error);
+  if (!map) {
+    return platform::Problem{error};
+  }
+  return std::move(*map);
 }
 
-std::optional<TiledTileset> ParseTiledTileset(std::string_view bytes, bool xml,
-                                              const fs::path& file, std::string& error) {
-  return xml ? ParseXmlTileset(bytes, file, error) : ParseJsonTileset(bytes, file, error);
+platform::Result<TiledTileset> ParseTiledTileset(std::string_view bytes, bool xml,
+                                                 const fs::path& file) {
+  std::string error;
+  auto tileset = xml ? ParseXmlTileset(bytes, file, error) : ParseJsonTileset(bytes, file, error);
+  if (!tileset) {
+    return platform::Problem{error};
+  }
+  return std::move(*tileset);
 }
 
-std::optional<TiledMap> ReadTiledMap(const fs::path& file, std::string& error) {
+platform::Result<TiledMap> ReadTiledMap(const fs::path& file) {
+  std::string error;
   auto text = ReadText(file, error);
   if (!text) {
-    return std::nullopt;
+    return platform::Problem{error};
   }
-  return ParseTiledMap(*text, IsXml(file), file, error);
+  return ParseTiledMap(*text, IsXml(file), file);
 }
 
-std::optional<TiledTileset> ReadTiledTileset(const fs::path& file, std::string& error) {
+platform::Result<TiledTileset> ReadTiledTileset(const fs::path& file) {
+  std::string error;
   auto text = ReadText(file, error);
   if (!text) {
-    return std::nullopt;
+    return platform::Problem{error};
   }
-  return ParseTiledTileset(*text, IsXml(file), file, error);
+  return ParseTiledTileset(*text, IsXml(file), file);
 }
 
 }  // namespace wander::tools::tiled

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace wander::tools::tiled {
 
 struct TiledProperty {
@@ -82,20 +84,19 @@ struct TiledMap {
   std::vector<TiledProperty> properties;
 };
 
-// Reads a map (.tmx as XML, any other extension as JSON). nullopt and error set when the file
-// cannot be read or is not a Tiled map.
-std::optional<TiledMap> ReadTiledMap(const std::filesystem::path& file, std::string& error);
+// Reads a map (.tmx as XML, any other extension as JSON); the problem when the file cannot be
+// read or is not a Tiled map.
+platform::Result<TiledMap> ReadTiledMap(const std::filesystem::path& file);
 // Reads a tileset (.tsx as XML, any other as JSON).
-std::optional<TiledTileset> ReadTiledTileset(const std::filesystem::path& file, std::string& error);
+platform::Result<TiledTileset> ReadTiledTileset(const std::filesystem::path& file);
 
 // The same from the bytes of a file already read, named file in the errors and the base of the
 // relative paths in it; xml chooses the format. Declared sizes are checked before anything is
 // made for them, so that no file, however small, costs more than a few times its own size.
-std::optional<TiledMap> ParseTiledMap(std::string_view bytes, bool xml,
-                                      const std::filesystem::path& file, std::string& error);
-std::optional<TiledTileset> ParseTiledTileset(std::string_view bytes, bool xml,
-                                              const std::filesystem::path& file,
-                                              std::string& error);
+platform::Result<TiledMap> ParseTiledMap(std::string_view bytes, bool xml,
+                                         const std::filesystem::path& file);
+platform::Result<TiledTileset> ParseTiledTileset(std::string_view bytes, bool xml,
+                                                 const std::filesystem::path& file);
 
 // The largest Tiled file read: a map of 240 cells with its objects, or a tileset of 480 tiles,
 // is far smaller.

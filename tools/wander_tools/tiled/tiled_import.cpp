@@ -222,10 +222,9 @@ const JudgedTileset* ProjectReader::TilesetOf(const TiledMap& map) {
         findings_.errors.push_back(where + ": its tileset " + use.source.string() + " " + outside);
         return nullptr;
       }
-      std::string error;
-      auto tileset = ReadTiledTileset(use.source, error);
+      auto tileset = ReadTiledTileset(use.source);
       if (!tileset) {
-        findings_.errors.push_back(where + ": its tileset: " + error);
+        findings_.errors.push_back(where + ": its tileset: " + tileset.error());
         return nullptr;
       }
       found = external_.emplace(key, JudgeTileset(*tileset, project_, findings_)).first;
@@ -363,10 +362,9 @@ void ProjectReader::Read(WorldEntries& world) {
     return;
   }
   for (const auto& [name, file] : files) {
-    std::string error;
-    auto map = ReadTiledMap(file, error);
+    auto map = ReadTiledMap(file);
     if (!map) {
-      findings_.errors.push_back(error);
+      findings_.errors.push_back(map.error());
       continue;
     }
     const std::string where = ShownInProject(file, project_);
