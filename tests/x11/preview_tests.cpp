@@ -1,13 +1,16 @@
 // The preview window of wander-tools on a virtual X server: it shows what render draws, a file
 // rewritten shows within a second with no key pressed (and an edit of world sources once they
 // are built again), a broken map shows the failure and the map comes back when it is mended,
-// and it costs no CPU while nothing changes.
+// the play-test walks through portals as the game does, and it costs no CPU while nothing
+// changes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "platform/png/png_image.hpp"
@@ -74,13 +77,15 @@ class Preview : public ::testing::Test {
     game_ = drive_.Path() / "gd" / "wander";
   }
 
-  void Start(const std::string& map) { StartOn(drive_.Path(), map); }
+  void Start(const std::string& map, bool outputToFile = false) {
+    StartOn(drive_.Path(), map, outputToFile);
+  }
 
-  void StartOn(const fs::path& world, const std::string& map) {
+  void StartOn(const fs::path& world, const std::string& map, bool outputToFile = false) {
     program_ = std::make_unique<WindowedProgram>(
         std::vector<std::string>{WANDER_TOOLS_BINARY, "preview", world.string(), map, "--scale",
                                  "2"},
-        folder_.Path());
+        folder_.Path(), outputToFile);
     auto found = display_.WaitForWindow("Wander preview.*", WindowSeconds);
     ASSERT_TRUE(found) << "no window appeared; the preview said: " << program_->Errors();
     window_ = *found;
@@ -88,8 +93,8 @@ class Preview : public ::testing::Test {
 
   // What "wander-tools render" draws for the map of the world that build makes of the sources.
   RgbPicture RenderSources(const fs::path& sources, const std::string& map) {
-    ProcessResult built = RunProgram({WANDER_TOOLS_BINARY, "build", sources.string(), "-o",
-                                      drive_.Path().string()});
+    ProcessResult built =
+        RunProgram({WANDER_TOOLS_BINARY, "build", sources.string(), "-o", drive_.Path().string()});
     EXPECT_EQ(built.exitStatus, 0) << built.errors;
     return Render(map);
   }
@@ -238,6 +243,83 @@ TEST_F(Preview, SourcesAreBuiltAgainOnEveryChangeAndABuildErrorShowsUntilMended)
   EXPECT_TRUE(WaitFor(black, WindowSeconds)) << "no failure shown";
   Rewrite(map, text);
   EXPECT_TRUE(WaitForPicture(grass, WindowSeconds)) << "the mended sources did not come back";
+}
+
+// The lines of the preview's standard output that begin with prefix.
+std::vector<std::string> LinesStarting(const std::string& output, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(prefix)) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+TEST_F(Preview, ThePlayTestWalksThroughThreePortalsAsAHeadlessRunDoes) {
+  Start("grass", true);
+  RgbPicture grass = Render("grass");
+  ASSERT_TRUE(WaitForPicture(grass, WindowSeconds)) << Differences(*Screen(), grass);
+  ASSERT_TRUE(display_.Focus(window_));
+
+  // The bundled world's route into the house, out through the gap and off the east edge.
+  const std::vector<std::vector<std::string>> legs = {
+      {"right", "right", "right", "right", "right", "right", "right", "up", "up", "up", "up"},
+      {"down"},
+      {"down", "right", "right", "right", "right", "right"},
+  };
+  // The game writes into its folder as it starts, which would end the play-test: the headless
+  // runs play a copy.
+  TempFolder headless;
+  CopyDrive(drive_.Path(), headless.Path());
+  ASSERT_TRUE(display_.Type({"p"}));
+  std::string keys;
+  std::size_t typed = 0;
+  fs::path state = folder_.Path() / "state.json";
+  fs::path shot = folder_.Path() / "headless.png";
+  for (const auto& leg : legs) {
+    std::vector<std::string> xKeys;
+    for (const std::string& key : leg) {
+      keys += (keys.empty() ? "" : ",") + key;
+      xKeys.push_back(std::string(1, static_cast<char>(std::toupper(key[0]))) + key.substr(1));
+    }
+    ASSERT_TRUE(display_.Type(xKeys));
+    typed += leg.size();
+
+    // Every key is one line: the drop, then one for each arrow.
+    std::vector<std::string> lines;
+    for (auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(WindowSeconds);) {
+      lines = LinesStarting(program_->Output(), "play-test: ");
+      if (lines.size() > typed) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(lines.size(), typed + 1) << program_->Output() << program_->Errors();
+
+    ProcessResult run = RunProgram({WANDER_BINARY, "--headless", "--drive-c",
+                                    headless.Path().string(), "--clock", "12:00:00", "--keys", keys,
+                                    "--state", state.string(), "--screenshot", shot.string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    std::ifstream in(state);
+    nlohmann::json played = nlohmann::json::parse(in);
+    std::ostringstream expected;
+    expected << "play-test: " << played["currentMap"].get<std::string>() << ", row "
+             << played["heroRow"].get<double>() << ", column " << played["heroCol"].get<double>();
+    EXPECT_TRUE(lines.back().starts_with(expected.str() + ", facing "))
+        << lines.back() << " after " << keys;
+  }
+  // The window shows the screen the headless run ends with: the lake, the hero on it.
+  auto image = platform::ReadIndexedPng(shot);
+  ASSERT_TRUE(image) << image.error();
+  RgbPicture lake = RgbOf(*image);
+  EXPECT_TRUE(WaitForPicture(lake, WindowSeconds)) << Differences(*Screen(), lake);
+
+  // Esc leaves the play-test: the preview of grass as it was.
+  ASSERT_TRUE(display_.Type({"Escape"}));
+  EXPECT_TRUE(WaitForPicture(grass, WindowSeconds)) << Differences(*Screen(), grass);
+  EXPECT_EQ(program_->WaitForExit(0.5), std::nullopt) << "Esc ended the preview";
 }
 
 TEST_F(Preview, CostsNoCpuWhileNothingChanges) {

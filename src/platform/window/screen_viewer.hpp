@@ -10,7 +10,7 @@ namespace wander::platform {
 
 // The keys a viewer tells of, by the label of the key on the keyboard in use (Q is the key that
 // types q); every other key is passed over.
-enum class ViewerKey { Escape, Q, Right, Left, PageDown, PageUp, Up, Down, O, Tab, F11 };
+enum class ViewerKey { Escape, Q, Right, Left, PageDown, PageUp, Up, Down, O, Tab, F11, P };
 
 struct ViewerEvent {
   enum class Kind {

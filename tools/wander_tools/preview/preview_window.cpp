@@ -10,6 +10,7 @@
 #include "folder_watch.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/window/window_module_loader.hpp"
+#include "play_test.hpp"
 #include "preview_frame.hpp"
 #include "sources/world_build.hpp"
 #include "world/game.hpp"
@@ -95,9 +96,10 @@ class PreviewWorld {
   WorldLocation location_;
 };
 
-std::string Title(const PreviewView& view, const PreviewFrame& frame) {
+std::string Title(const PreviewView& view, const PreviewFrame& frame, bool playing) {
   std::string hour = (view.hour < 10 ? "0" : "") + std::to_string(view.hour) + ":00";
-  return "Wander preview: " + view.map + ", " + hour + (view.overlay ? ", overlay" : "") +
+  return "Wander preview: " + std::string(playing ? "play-test from " : "") + view.map + ", " +
+         hour + (view.overlay && !playing ? ", overlay" : "") +
          (frame.failed ? " - the game stops here" : "");
 }
 
@@ -136,24 +138,51 @@ class Preview {
   void StepMap(int by);
   // Handles one event; false when the preview ends.
   bool Handle(platform::ScreenViewer& viewer, const platform::ViewerEvent& event);
+  // Handles a key of the play-test; false when the key means nothing there.
+  bool Play(platform::ViewerKey key);
 
   PreviewWorld& world_;
   std::optional<PreviewFrame> buildFailure_;  // the sources as last built, when they failed
   PreviewView view_;
   std::vector<std::string> maps_;
   PreviewFrame frame_;
-  std::string lastStatus_;
+  std::optional<PlayTest> play_;  // while the play-test runs
 };
 
 void Preview::Compose(platform::ScreenViewer& viewer) {
+  if (play_) {
+    viewer.Show(play_->Frame().screen);
+    viewer.SetTitle(Title(view_, play_->Frame(), true));
+    std::cout << play_->Status() << std::endl;
+    return;
+  }
   maps_ = WorldMaps(world_.Location());
   frame_ = buildFailure_ ? *buildFailure_ : ComposeFrame(world_.Location(), view_);
   viewer.Show(frame_.screen);
-  viewer.SetTitle(Title(view_, frame_));
-  std::string status = Status(view_, frame_);
-  if (status != lastStatus_) {
-    std::cout << status << std::endl;
-    lastStatus_ = status;
+  viewer.SetTitle(Title(view_, frame_, false));
+  std::cout << Status(view_, frame_) << std::endl;
+}
+
+bool Preview::Play(platform::ViewerKey key) {
+  using Key = platform::ViewerKey;
+  switch (key) {
+    case Key::Escape:
+      play_.reset();  // back to the preview as it was
+      return true;
+    case Key::Up:
+      play_->Step(PlayArrow::Up);
+      return true;
+    case Key::Down:
+      play_->Step(PlayArrow::Down);
+      return true;
+    case Key::Left:
+      play_->Step(PlayArrow::Left);
+      return true;
+    case Key::Right:
+      play_->Step(PlayArrow::Right);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -174,11 +203,26 @@ bool Preview::Handle(platform::ScreenViewer& viewer, const platform::ViewerEvent
     return false;
   }
   if (event.kind == Kind::Changed) {
+    // The play-test walked the world as it was.
+    play_.reset();
     buildFailure_ = world_.Rebuild();
     Compose(viewer);
     return true;
   }
+  if (play_ && event.key != Key::Q && event.key != Key::F11) {
+    if (Play(event.key)) {
+      Compose(viewer);
+    }
+    return true;
+  }
   switch (event.key) {
+    case Key::P:
+      // Sources that do not build have no world to walk.
+      if (buildFailure_) {
+        return true;
+      }
+      play_.emplace(world_.Location(), view_);
+      break;
     case Key::Escape:
     case Key::Q:
       return false;

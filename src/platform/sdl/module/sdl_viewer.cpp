@@ -36,6 +36,8 @@ std::optional<ViewerKey> ViewerKeyOf(SDL_Keycode key) {
       return ViewerKey::Tab;
     case SDLK_F11:
       return ViewerKey::F11;
+    case SDLK_p:
+      return ViewerKey::P;
     default:
       return std::nullopt;
   }
