@@ -320,6 +320,13 @@ TEST_F(Preview, ThePlayTestWalksThroughThreePortalsAsAHeadlessRunDoes) {
   ASSERT_TRUE(display_.Type({"Escape"}));
   EXPECT_TRUE(WaitForPicture(grass, WindowSeconds)) << Differences(*Screen(), grass);
   EXPECT_EQ(program_->WaitForExit(0.5), std::nullopt) << "Esc ended the preview";
+
+  // A file of the world saved ends the play-test too: the hero is gone from the meadow.
+  ASSERT_TRUE(display_.Type({"p"}));
+  ASSERT_TRUE(WaitFor([&](const RgbPicture& screen) { return !Differences(screen, grass).empty(); },
+                      WindowSeconds));
+  Rewrite(game_ / "maps" / "grass.map", ReadFile(game_ / "maps" / "grass.map"));
+  EXPECT_TRUE(WaitForPicture(grass, WindowSeconds)) << Differences(*Screen(), grass);
 }
 
 TEST_F(Preview, CostsNoCpuWhileNothingChanges) {
