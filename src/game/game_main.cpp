@@ -71,12 +71,16 @@ void HandleKey(world::GameContext& game, const Text& key) {
   }
 }
 
+void TakeHeroCell(world::GameContext& game) {
+  world::GameState& state = game.state;
+  state.heroCell = StoreNumber(Extended{state.heroRow} * world::MapColumns + state.heroCol);
+}
+
 void GameMain(world::GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::GameMain);
   StartUp(game);
   for (;;) {
-    world::GameState& state = game.state;
-    state.heroCell = StoreNumber(Extended{state.heroRow} * world::MapColumns + state.heroCol);
+    TakeHeroCell(game);
     HandleKey(game, WaitForKey(game.machine));
   }
 }

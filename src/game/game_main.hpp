@@ -13,6 +13,9 @@ namespace wander::game {
 // palette, the hero at the start, the first map with its portals, the lighting by the hour.
 void StartUp(world::GameContext& game);
 
+// What the main loop notes before it waits for each key: the cell the hero stands on.
+void TakeHeroCell(world::GameContext& game);
+
 // One pass of the main loop for a key text already read: the tile under the hero redrawn, the
 // movement step, and the end of the program on Esc.
 void HandleKey(world::GameContext& game, const runtime::Text& key);

@@ -79,9 +79,7 @@ void PlayTest::Pass(const runtime::Text& key) {
   world::GameState& state = session_->State();
   try {
     runtime::RoutineScope scope(runtime::Routine::GameMain);
-    // The main loop takes the hero's cell before each key.
-    state.heroCell =
-        runtime::StoreNumber(runtime::Extended{state.heroRow} * world::MapColumns + state.heroCol);
+    game::TakeHeroCell(session_->Game());
     game::HandleKey(session_->Game(), key);
     frame_.screen = session_->Screen().Memory();
   } catch (const runtime::RuntimeError& failure) {
