@@ -17,8 +17,9 @@ void AddPreviewCommands(CommandLine& line) {
       "sources, the build's errors); "
       "mend the file and the map comes back. Keys: Right/Left or Page Down/Page Up the next or "
       "previous map, Up/Down the hour, O or Tab an overlay of blocking cells (red) and portals "
-      "(yellow, with their destinations; those just off the grid as bars on its edge), F11 "
-      "full screen, Esc or Q to end. The window comes from the game's window module "
+      "(yellow, with their destinations; those just off the grid as bars on its edge), P a "
+      "play-test (the hero dropped at the start cell, the arrows walking it with the game's own "
+      "moves through portals, Esc back to the preview), F11 full screen, Esc or Q to end. The window comes from the game's window module "
       "wander-window.so, loaded by this command alone; exit status 1 when no window opens (no "
       "display, or the module missing, broken or of another build), with the reason in one "
       "line.",
