@@ -110,6 +110,19 @@ class RealTiled : public ::testing::Test {
     }
   }
 
+  // A copy of a project whose maps and tileset Tiled has saved as JSON (.tmj, tiles.tsj), the
+  // maps pointing at that tileset.
+  void ConvertToJson(const fs::path& from, const fs::path& to) {
+    ConvertMaps(from, to, "json", ".tmj", false);
+    Convert("--export-tileset", "json", to / TilesetFileName, to / "tiles.tsj");
+    for (const auto& entry : fs::directory_iterator(to / "maps")) {
+      nlohmann::json map = nlohmann::json::parse(ReadFile(entry.path()));
+      ASSERT_EQ(map["tilesets"].size(), 1u);
+      map["tilesets"][0]["source"] = "../tiles.tsj";
+      WriteFile(entry.path(), map.dump(1));
+    }
+  }
+
   // Imports a project into world sources, builds them, and compares every game file with the
   // bundled world's.
   void ExpectTheBundledGameFiles(const fs::path& project) {
@@ -154,21 +167,62 @@ TEST_F(RealTiled, JsonMapsAndTilesetAndBackToXmlGiveTheSameGameFiles) {
   // JSON: the tileset as .tsj, the maps as .tmj pointing at it, as Tiled leaves a project
   // whose files were all saved as JSON.
   testing::TempFolder json;
-  ConvertMaps(project_.Path(), json.Path(), "json", ".tmj", false);
-  Convert("--export-tileset", "json", json.Path() / TilesetFileName, json.Path() / "tiles.tsj");
-  for (const auto& entry : fs::directory_iterator(json.Path() / "maps")) {
-    std::string text = ReadFile(entry.path());
-    nlohmann::json map = nlohmann::json::parse(text);
-    ASSERT_EQ(map["tilesets"].size(), 1u);
-    map["tilesets"][0]["source"] = "../tiles.tsj";
-    WriteFile(entry.path(), map.dump(1));
-  }
+  ConvertToJson(project_.Path(), json.Path());
   ExpectTheBundledGameFiles(json.Path());
 
   // And back: Tiled writes each JSON map as XML again, with the tileset embedded.
   testing::TempFolder xml;
   ConvertMaps(json.Path(), xml.Path(), "tmx", ".tmx", true);
   ExpectTheBundledGameFiles(xml.Path());
+}
+
+TEST_F(RealTiled, OverTilesAndSpritesComeBackAsSourcesOfTheSameGameFilesInBothFormats) {
+  // Given the sources "new" writes, whose tree and hero sprites stand over grass: exported with
+  // their ground as properties, kept by Tiled in either format, and imported as sources again.
+  testing::TempFolder sources;
+  fs::path original = sources.Path() / "original";
+  ASSERT_EQ(testing::RunProgram({WANDER_TOOLS_BINARY, "new", original.string()}).exitStatus, 0);
+  testing::TempFolder xml;
+  testing::ProcessResult exported = testing::RunProgram(
+      {WANDER_TOOLS_BINARY, "tiled", "export", original.string(), "-o", xml.Path().string()});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.errors;
+  testing::TempFolder json;
+  ConvertToJson(xml.Path(), json.Path());
+  testing::TempFolder drives;
+  ASSERT_EQ(testing::RunProgram({WANDER_TOOLS_BINARY, "build", original.string(), "-o",
+                                 (drives.Path() / "original").string()})
+                .exitStatus,
+            0);
+  for (const auto& [format, project] : {std::pair{"tmx", xml.Path()}, {"tmj", json.Path()}}) {
+    SCOPED_TRACE(format);
+    fs::path imported = sources.Path() / format;
+    testing::ProcessResult result = testing::RunProgram(
+        {WANDER_TOOLS_BINARY, "tiled", "import", project.string(), "-o", imported.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.errors, "") << "no warnings";
+    // Then the manifest says again what stands over what.
+    std::string manifest = ReadFile(imported / "tiles.manifest");
+    for (const char* line :
+         {"\ntree 1 over grass\n", "\nsprite ashup over grass\n", "\nsprite ashrt over grass\n",
+          "\nsprite ashdn over grass\n", "\nsprite ashlt over grass\n"}) {
+      EXPECT_NE(manifest.find(line), std::string::npos) << line << " in\n" << manifest;
+    }
+    // And the sources build to the same bytes of every game file.
+    fs::path drive = drives.Path() / format;
+    result = testing::RunProgram(
+        {WANDER_TOOLS_BINARY, "build", imported.string(), "-o", drive.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    const fs::path game = drives.Path() / "original" / "gd" / "wander";
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(game)) {
+      if (entry.is_regular_file()) {
+        fs::path relative = fs::relative(entry.path(), game);
+        EXPECT_EQ(ReadFile(drive / "gd" / "wander" / relative), ReadFile(entry.path())) << relative;
+        ++files;
+      }
+    }
+    EXPECT_GT(files, 10);
+  }
 }
 
 TEST_F(RealTiled, MapsWithEmbeddedTilesetsGiveTheSameGameFiles) {

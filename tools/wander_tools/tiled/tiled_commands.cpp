@@ -1,11 +1,13 @@
 // The subcommands "tiled export" and "tiled import" of wander-tools.
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "cli.hpp"
 #include "platform/host/host_streams.hpp"
 #include "sources/world_build.hpp"
 #include "sources/world_import.hpp"
+#include "sources/world_source.hpp"
 #include "tiled_project.hpp"
 
 namespace wander::tools::tiled {
@@ -31,6 +33,7 @@ int Report(const Findings& findings) {
 int RunExport(const Settings& settings) {
   ScratchFolder scratch;
   std::optional<WorldLocation> location;
+  std::map<std::string, std::string> over;
   if (!settings.sources.empty()) {
     // Sources are built first, as "build" builds them, into a folder of the export's own.
     BuildRequest request;
@@ -44,13 +47,23 @@ int RunExport(const Settings& settings) {
       return Report(findings);
     }
     location = request.output;
+    platform::Result<WorldSource> source = ReadWorldSource(settings.sources);
+    if (!source) {
+      platform::ReportProblem("wander-tools", "error: " + source.error());
+      return Failed;
+    }
+    for (const auto& [name, picture] : source->pictures) {
+      if (!picture.over.empty()) {
+        over[name] = picture.over;
+      }
+    }
   } else {
     location = Locate(settings);
     if (!location) {
       return OptionProblem;
     }
   }
-  Findings findings = ExportTiled(*location, settings.output);
+  Findings findings = ExportTiled(*location, settings.output, over);
   int status = Report(findings);
   if (status == 0) {
     std::cout << "wrote the Tiled project " << settings.output << ": open "
@@ -92,6 +105,16 @@ int RunImport(const Settings& settings) {
     return result;
   }
   ImportReport report = ImportWorld(built, settings.output, TileOrder::TileList);
+  WorldEntries world;
+  std::vector<fs::path> pictures;
+  if (!ReadTiledProject(settings.input, world, pictures).Ok()) {
+    platform::ReportProblem("wander-tools", "the Tiled project changed while it was read");
+    return Failed;
+  }
+  if (auto restored = RestoreOver(world, settings.output); !restored) {
+    platform::ReportProblem("wander-tools", restored.error());
+    return Failed;
+  }
   for (const std::string& note : report.notes) {
     platform::ReportProblem("wander-tools", "note: " + note);
   }
