@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "file_bytes.hpp"
 #include "pictures/pictures.hpp"
@@ -17,6 +19,7 @@
 #include "support/temp_folder.hpp"
 #include "tiled/game_folder.hpp"
 #include "tiled/tiled_project.hpp"
+#include "tiled/tiled_world_file.hpp"
 
 namespace wander::tools::tiled {
 namespace {
@@ -335,6 +338,66 @@ TEST_F(RealTiled, TiledsOwnRasterizerDrawsEachMapAsTheGameDoesButForTheHoursColo
     ++maps;
   }
   EXPECT_EQ(maps, 7);
+}
+
+}  // namespace
+}  // namespace wander::tools::tiled
+
+namespace wander::tools::tiled {
+namespace {
+
+TEST_F(RealTiled, TheWorldFileShowsEveryMapBesideTheMapsItsEdgesLeadTo) {
+  // Given the exported bundled world, drawn whole by Tiled's rasterizer from its world file.
+  fs::path rasterizer = FindProgram("tmxrasterizer");
+  ASSERT_FALSE(rasterizer.empty()) << "tmxrasterizer comes with tiled";
+  auto draw = [&](const fs::path& file, const fs::path& png) {
+    testing::ProcessResult result = testing::RunProgram(
+        {rasterizer.string(), "--hide-layer", PortalLayerName, file.string(), png.string()},
+        std::string(), 60);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    auto drawn = ReadRgbPng(png);
+    EXPECT_TRUE(drawn) << drawn.error();
+    return drawn ? *drawn : RgbImage();
+  };
+  RgbImage whole = draw(project_.Path() / WorldFileName, home_.Path() / "world.png");
+
+  // Then grass's edges lead up to the woods and right to the lake, and those maps stand there.
+  WorldEntries world;
+  ASSERT_TRUE(ReadGameFolder(testing::BundledDriveC(), world).Ok());
+  std::map<std::string, std::pair<int, int>> slots = WorldSlots(world);
+  ASSERT_EQ(slots.size(), 7u) << "every map placed";
+  EXPECT_EQ(slots["grass"], std::pair(0, 0));
+  EXPECT_EQ(slots["woods"], std::pair(0, -1));
+  EXPECT_EQ(slots["lake"], std::pair(1, 0));
+  std::set<std::pair<int, int>> distinct;
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  for (const auto& [name, slot] : slots) {
+    distinct.insert(slot);
+    left = std::min(left, slot.first);
+    top = std::min(top, slot.second);
+    right = std::max(right, slot.first);
+    bottom = std::max(bottom, slot.second);
+  }
+  EXPECT_EQ(distinct.size(), slots.size()) << "no map over another";
+  ASSERT_EQ(whole.width, (right - left + 1) * 320);
+  ASSERT_EQ(whole.height, (bottom - top + 1) * 192);
+  // And each map's part of the world is that map as Tiled draws it alone.
+  for (const auto& [name, slot] : slots) {
+    SCOPED_TRACE(name);
+    RgbImage alone =
+        draw(project_.Path() / "maps" / (name + ".tmx"), home_.Path() / (name + ".png"));
+    ASSERT_EQ(alone.width, 320);
+    int x0 = (slot.first - left) * 320;
+    int y0 = (slot.second - top) * 192;
+    for (int y = 0; y < 192; y += 3) {
+      for (int x = 0; x < 320; x += 3) {
+        ASSERT_EQ(whole.At(x0 + x, y0 + y), alone.At(x, y)) << "at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game_folder.hpp"
 #include "pictures/converters.hpp"
 #include "tiled_project.hpp"
+#include "tiled_world_file.hpp"
 
 namespace wander::tools::tiled {
 
@@ -201,8 +202,11 @@ Findings ExportTiled(const WorldLocation& location, const fs::path& projectFolde
   }
   Write(*project, TilesetFileName, TilesetBytes(world, over), findings);
   for (const MapEntry& map : world.maps) {
-    Write(*project, "maps/" + map.name + ".tmx", MapBytes(map), findings);
+    Write(*project, MapsFolder + map.name + ".tmx", MapBytes(map), findings);
   }
+  Write(*project, WorldFileName, WorldFileBytes(world), findings);
+  Write(*project, ProjectFileName, ProjectFileBytes(), findings);
+  Write(*project, ObjectTypesFileName, ObjectTypesBytes(), findings);
   return findings;
 }
 

@@ -15,6 +15,10 @@
 namespace wander::tools::tiled {
 
 constexpr const char* TilesetFileName = "tiles.tsx";
+constexpr const char* MapsFolder = "maps/";
+constexpr const char* WorldFileName = "wander.world";
+constexpr const char* ProjectFileName = "wander.tiled-project";
+constexpr const char* ObjectTypesFileName = "objecttypes.xml";
 constexpr const char* PortalLayerName = "portals";
 constexpr const char* PortalType = "portal";
 // The tile property naming the tile a picture is drawn over in the sources, and the tileset's
