@@ -400,5 +400,38 @@ TEST_F(RealTiled, TheWorldFileShowsEveryMapBesideTheMapsItsEdgesLeadTo) {
   }
 }
 
+TEST_F(RealTiled, ANewPortalObjectOffersDestinationAndOption) {
+  // Given a portal object with no properties, as one drawn anew, and the object types of the
+  // export where Tiled looks for them when no project is open.
+  nlohmann::json project = nlohmann::json::parse(ReadFile(project_.Path() / ProjectFileName));
+  EXPECT_EQ(project["folders"], nlohmann::json::array({"."}));
+  ASSERT_EQ(project["objectTypesFile"], ObjectTypesFileName);
+  fs::path types = home_.Path() / ".local" / "share" / "tiled";
+  fs::create_directories(types);
+  fs::copy_file(project_.Path() / ObjectTypesFileName, types / "objecttypes.xml");
+  fs::path json = project_.Path() / "maps" / "bare.tmj";
+  Convert("--export-map", "json", project_.Path() / "maps" / "grass.tmx", json);
+  nlohmann::json map = nlohmann::json::parse(ReadFile(json));
+  nlohmann::json& portal = map["layers"][1]["objects"][0];
+  ASSERT_EQ(portal["type"], PortalType);
+  portal.erase("properties");
+  WriteFile(json, map.dump(1));
+
+  // When Tiled gives every object the properties of its type.
+  fs::path resolved = project_.Path() / "maps" / "resolved.tmj";
+  std::vector<std::string> arguments = {tiled_.string(), "--resolve-types-and-properties",
+                                        "--export-map",  "json",
+                                        json.string(),   resolved.string()};
+  testing::ProcessResult result = testing::RunProgram(arguments, std::string(), 60);
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+
+  // Then the new portal has both, empty, ready to be filled in.
+  nlohmann::json properties =
+      nlohmann::json::parse(ReadFile(resolved))["layers"][1]["objects"][0]["properties"];
+  EXPECT_EQ(properties, nlohmann::json::parse(R"([
+      {"name": "destination", "type": "string", "value": ""},
+      {"name": "option", "type": "string", "value": ""}])"));
+}
+
 }  // namespace
 }  // namespace wander::tools::tiled
