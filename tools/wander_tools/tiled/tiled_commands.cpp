@@ -67,7 +67,8 @@ int RunExport(const Settings& settings) {
   int status = Report(findings);
   if (status == 0) {
     std::cout << "wrote the Tiled project " << settings.output << ": open "
-              << (fs::path(settings.output) / "maps" / "grass.tmx").string() << " in Tiled\n";
+              << (fs::path(settings.output) / ProjectFileName).string()
+              << " in Tiled, then the world " << WorldFileName << "\n";
   }
   return status;
 }
@@ -105,6 +106,14 @@ int RunImport(const Settings& settings) {
     return result;
   }
   ImportReport report = ImportWorld(built, settings.output, TileOrder::TileList);
+  for (const std::string& note : report.notes) {
+    platform::ReportProblem("wander-tools", "note: " + note);
+  }
+  if (!report.error.empty()) {
+    platform::ReportProblem("wander-tools", report.error);
+    return Failed;
+  }
+  // The game folder keeps no trace of what stands over what; the project does.
   WorldEntries world;
   std::vector<fs::path> pictures;
   if (!ReadTiledProject(settings.input, world, pictures).Ok()) {
@@ -113,13 +122,6 @@ int RunImport(const Settings& settings) {
   }
   if (auto restored = RestoreOver(world, settings.output); !restored) {
     platform::ReportProblem("wander-tools", restored.error());
-    return Failed;
-  }
-  for (const std::string& note : report.notes) {
-    platform::ReportProblem("wander-tools", "note: " + note);
-  }
-  if (!report.error.empty()) {
-    platform::ReportProblem("wander-tools", report.error);
     return Failed;
   }
   std::cout << "wrote the world sources " << settings.output << " from the Tiled project "
@@ -145,7 +147,11 @@ void AddTiledCommands(CommandLine& line) {
       "of type portal on the layer \"portals\" with the properties destination and option, in "
       "the order the game scans them), tiles.tsx (a picture per tile in tiles/NAME.png, indexed "
       "with the world's palette, and the property blocking, in tile-number order), the hero's "
-      "pictures in sprites/ and the palette colors.pal. The world: world sources SRC (built "
+      "pictures in sprites/, the palette colors.pal, wander.world (the maps placed beside the "
+      "maps their edge portals lead to), wander.tiled-project and objecttypes.xml (the object "
+      "type portal). A tile or sprite drawn over another in world sources carries the ground's "
+      "name as the property over (a sprite's as the tileset's \"over NAME\"); import to "
+      "sources writes it into the manifest again. The world: world sources SRC (built "
       "first, as build does), else the game folder of --drive-c or --game-dir, else the bundled "
       "world.",
       [&] { return RunExport(settings); });
