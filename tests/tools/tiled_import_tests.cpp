@@ -99,6 +99,12 @@ const Refusal Refusals[] = {
      "tilewidth=\"8\" tileheight=\"8\"", "tiles.tsx: tiles of 8 x 8 pixels"},
     {"tile without a flag that means yes or no", "tiles.tsx", "value=\"false\"", "value=\"maybe\"",
      "tiles.tsx: tile id 0: blocking is \"maybe\""},
+    {"ground that is no tile", "tiles.tsx", "value=\"false\"",
+     "value=\"false\" />\n    <property name=\"over\" value=\"nothing\"",
+     ": over \"nothing\" names no tile of the tileset"},
+    {"sprite's ground that is no tile", "tiles.tsx", " <grid",
+     " <properties><property name=\"over ashup\" value=\"nothing\" /></properties>\n <grid",
+     "tiles.tsx: over ashup \"nothing\" names no tile of the tileset"},
 };
 
 TEST_F(TiledProject, EachRefusalNamesItsFileAndCellOrObject) {
@@ -165,8 +171,10 @@ std::string Base64Cells(const std::string& csv, bool zlib) {
   std::string text;
   for (std::size_t k = 0; k < words.size(); k += 3) {
     unsigned value = static_cast<unsigned char>(words[k]) << 16;
-    if (k + 1 < words.size()) value |= static_cast<unsigned char>(words[k + 1]) << 8;
-    if (k + 2 < words.size()) value |= static_cast<unsigned char>(words[k + 2]);
+    if (k + 1 < words.size())
+      value |= static_cast<unsigned char>(words[k + 1]) << 8;
+    if (k + 2 < words.size())
+      value |= static_cast<unsigned char>(words[k + 2]);
     text += digits[(value >> 18) & 63];
     text += digits[(value >> 12) & 63];
     text += k + 1 < words.size() ? digits[(value >> 6) & 63] : '=';
@@ -187,8 +195,8 @@ TEST_F(TiledProject, LayersInBase64AndZlibReadAsTheirCsv) {
     std::string csv = text.substr(start + 22, end - start - 22);
     std::erase(csv, '\n');
     WriteFile(file, text.substr(0, start) + "<data encoding=\"base64\"" +
-                        (zlib ? " compression=\"zlib\"" : "") + ">\n   " +
-                        Base64Cells(csv, zlib) + "\n  " + text.substr(end));
+                        (zlib ? " compression=\"zlib\"" : "") + ">\n   " + Base64Cells(csv, zlib) +
+                        "\n  " + text.substr(end));
     testing::TempFolder drive;
     Findings imported = ImportTiled(project.Path(), drive.Path());
     ASSERT_TRUE(imported.Ok()) << Joined(imported.errors);
@@ -237,13 +245,13 @@ TEST_F(TiledProject, APortalLandingOnABlockingCellIsRefusedByTheWalkWithItsMapAn
 TEST(TiledCommands, SourcesExportedAndImportedGiveTheBundledGameFolder) {
   testing::TempFolder project;
   testing::TempFolder drive;
-  testing::ProcessResult exported = testing::RunProgram(
-      {WANDER_TOOLS_BINARY, "tiled", "export", WANDER_SOURCE_DIR "/data/world", "-o",
-       project.Path().string()});
+  testing::ProcessResult exported =
+      testing::RunProgram({WANDER_TOOLS_BINARY, "tiled", "export", WANDER_SOURCE_DIR "/data/world",
+                           "-o", project.Path().string()});
   ASSERT_EQ(exported.exitStatus, 0) << exported.errors;
-  testing::ProcessResult imported = testing::RunProgram(
-      {WANDER_TOOLS_BINARY, "tiled", "import", project.Path().string(), "--drive-c",
-       drive.Path().string()});
+  testing::ProcessResult imported =
+      testing::RunProgram({WANDER_TOOLS_BINARY, "tiled", "import", project.Path().string(),
+                           "--drive-c", drive.Path().string()});
   ASSERT_EQ(imported.exitStatus, 0) << imported.errors;
   EXPECT_EQ(imported.errors, "");
   for (const char* file : {"portal.dat", "boundary.lst", "colors.pal", "maps/cave.map",
@@ -252,8 +260,8 @@ TEST(TiledCommands, SourcesExportedAndImportedGiveTheBundledGameFolder) {
               ReadFile(testing::BundledDriveC() / "gd" / "wander" / file))
         << file;
   }
-  testing::ProcessResult refused = testing::RunProgram(
-      {WANDER_TOOLS_BINARY, "tiled", "import", project.Path().string()});
+  testing::ProcessResult refused =
+      testing::RunProgram({WANDER_TOOLS_BINARY, "tiled", "import", project.Path().string()});
   EXPECT_EQ(refused.exitStatus, 2);
   EXPECT_NE(refused.errors.find("--drive-c DIR or --game-dir DIR"), std::string::npos);
 }

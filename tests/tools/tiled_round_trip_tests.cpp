@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "file_bytes.hpp"
 #include "pictures/pictures.hpp"
@@ -17,6 +19,7 @@
 #include "support/temp_folder.hpp"
 #include "tiled/game_folder.hpp"
 #include "tiled/tiled_project.hpp"
+#include "tiled/tiled_world_file.hpp"
 
 namespace wander::tools::tiled {
 namespace {
@@ -110,6 +113,19 @@ class RealTiled : public ::testing::Test {
     }
   }
 
+  // A copy of a project whose maps and tileset Tiled has saved as JSON (.tmj, tiles.tsj), the
+  // maps pointing at that tileset.
+  void ConvertToJson(const fs::path& from, const fs::path& to) {
+    ConvertMaps(from, to, "json", ".tmj", false);
+    Convert("--export-tileset", "json", to / TilesetFileName, to / "tiles.tsj");
+    for (const auto& entry : fs::directory_iterator(to / "maps")) {
+      nlohmann::json map = nlohmann::json::parse(ReadFile(entry.path()));
+      ASSERT_EQ(map["tilesets"].size(), 1u);
+      map["tilesets"][0]["source"] = "../tiles.tsj";
+      WriteFile(entry.path(), map.dump(1));
+    }
+  }
+
   // Imports a project into world sources, builds them, and compares every game file with the
   // bundled world's.
   void ExpectTheBundledGameFiles(const fs::path& project) {
@@ -154,21 +170,62 @@ TEST_F(RealTiled, JsonMapsAndTilesetAndBackToXmlGiveTheSameGameFiles) {
   // JSON: the tileset as .tsj, the maps as .tmj pointing at it, as Tiled leaves a project
   // whose files were all saved as JSON.
   testing::TempFolder json;
-  ConvertMaps(project_.Path(), json.Path(), "json", ".tmj", false);
-  Convert("--export-tileset", "json", json.Path() / TilesetFileName, json.Path() / "tiles.tsj");
-  for (const auto& entry : fs::directory_iterator(json.Path() / "maps")) {
-    std::string text = ReadFile(entry.path());
-    nlohmann::json map = nlohmann::json::parse(text);
-    ASSERT_EQ(map["tilesets"].size(), 1u);
-    map["tilesets"][0]["source"] = "../tiles.tsj";
-    WriteFile(entry.path(), map.dump(1));
-  }
+  ConvertToJson(project_.Path(), json.Path());
   ExpectTheBundledGameFiles(json.Path());
 
   // And back: Tiled writes each JSON map as XML again, with the tileset embedded.
   testing::TempFolder xml;
   ConvertMaps(json.Path(), xml.Path(), "tmx", ".tmx", true);
   ExpectTheBundledGameFiles(xml.Path());
+}
+
+TEST_F(RealTiled, OverTilesAndSpritesComeBackAsSourcesOfTheSameGameFilesInBothFormats) {
+  // Given the sources "new" writes, whose tree and hero sprites stand over grass: exported with
+  // their ground as properties, kept by Tiled in either format, and imported as sources again.
+  testing::TempFolder sources;
+  fs::path original = sources.Path() / "original";
+  ASSERT_EQ(testing::RunProgram({WANDER_TOOLS_BINARY, "new", original.string()}).exitStatus, 0);
+  testing::TempFolder xml;
+  testing::ProcessResult exported = testing::RunProgram(
+      {WANDER_TOOLS_BINARY, "tiled", "export", original.string(), "-o", xml.Path().string()});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.errors;
+  testing::TempFolder json;
+  ConvertToJson(xml.Path(), json.Path());
+  testing::TempFolder drives;
+  ASSERT_EQ(testing::RunProgram({WANDER_TOOLS_BINARY, "build", original.string(), "-o",
+                                 (drives.Path() / "original").string()})
+                .exitStatus,
+            0);
+  for (const auto& [format, project] : {std::pair{"tmx", xml.Path()}, {"tmj", json.Path()}}) {
+    SCOPED_TRACE(format);
+    fs::path imported = sources.Path() / format;
+    testing::ProcessResult result = testing::RunProgram(
+        {WANDER_TOOLS_BINARY, "tiled", "import", project.string(), "-o", imported.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.errors, "") << "no warnings";
+    // Then the manifest says again what stands over what.
+    std::string manifest = ReadFile(imported / "tiles.manifest");
+    for (const char* line :
+         {"\ntree 1 over grass\n", "\nsprite ashup over grass\n", "\nsprite ashrt over grass\n",
+          "\nsprite ashdn over grass\n", "\nsprite ashlt over grass\n"}) {
+      EXPECT_NE(manifest.find(line), std::string::npos) << line << " in\n" << manifest;
+    }
+    // And the sources build to the same bytes of every game file.
+    fs::path drive = drives.Path() / format;
+    result = testing::RunProgram(
+        {WANDER_TOOLS_BINARY, "build", imported.string(), "-o", drive.string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    const fs::path game = drives.Path() / "original" / "gd" / "wander";
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(game)) {
+      if (entry.is_regular_file()) {
+        fs::path relative = fs::relative(entry.path(), game);
+        EXPECT_EQ(ReadFile(drive / "gd" / "wander" / relative), ReadFile(entry.path())) << relative;
+        ++files;
+      }
+    }
+    EXPECT_GT(files, 10);
+  }
 }
 
 TEST_F(RealTiled, MapsWithEmbeddedTilesetsGiveTheSameGameFiles) {
@@ -281,6 +338,99 @@ TEST_F(RealTiled, TiledsOwnRasterizerDrawsEachMapAsTheGameDoesButForTheHoursColo
     ++maps;
   }
   EXPECT_EQ(maps, 7);
+}
+
+}  // namespace
+}  // namespace wander::tools::tiled
+
+namespace wander::tools::tiled {
+namespace {
+
+TEST_F(RealTiled, TheWorldFileShowsEveryMapBesideTheMapsItsEdgesLeadTo) {
+  // Given the exported bundled world, drawn whole by Tiled's rasterizer from its world file.
+  fs::path rasterizer = FindProgram("tmxrasterizer");
+  ASSERT_FALSE(rasterizer.empty()) << "tmxrasterizer comes with tiled";
+  auto draw = [&](const fs::path& file, const fs::path& png) {
+    testing::ProcessResult result = testing::RunProgram(
+        {rasterizer.string(), "--hide-layer", PortalLayerName, file.string(), png.string()},
+        std::string(), 60);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    auto drawn = ReadRgbPng(png);
+    EXPECT_TRUE(drawn) << drawn.error();
+    return drawn ? *drawn : RgbImage();
+  };
+  RgbImage whole = draw(project_.Path() / WorldFileName, home_.Path() / "world.png");
+
+  // Then grass's edges lead up to the woods and right to the lake, and those maps stand there.
+  WorldEntries world;
+  ASSERT_TRUE(ReadGameFolder(testing::BundledDriveC(), world).Ok());
+  std::map<std::string, std::pair<int, int>> slots = WorldSlots(world);
+  ASSERT_EQ(slots.size(), 7u) << "every map placed";
+  EXPECT_EQ(slots["grass"], std::pair(0, 0));
+  EXPECT_EQ(slots["woods"], std::pair(0, -1));
+  EXPECT_EQ(slots["lake"], std::pair(1, 0));
+  std::set<std::pair<int, int>> distinct;
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  for (const auto& [name, slot] : slots) {
+    distinct.insert(slot);
+    left = std::min(left, slot.first);
+    top = std::min(top, slot.second);
+    right = std::max(right, slot.first);
+    bottom = std::max(bottom, slot.second);
+  }
+  EXPECT_EQ(distinct.size(), slots.size()) << "no map over another";
+  ASSERT_EQ(whole.width, (right - left + 1) * 320);
+  ASSERT_EQ(whole.height, (bottom - top + 1) * 192);
+  // And each map's part of the world is that map as Tiled draws it alone.
+  for (const auto& [name, slot] : slots) {
+    SCOPED_TRACE(name);
+    RgbImage alone =
+        draw(project_.Path() / "maps" / (name + ".tmx"), home_.Path() / (name + ".png"));
+    ASSERT_EQ(alone.width, 320);
+    int x0 = (slot.first - left) * 320;
+    int y0 = (slot.second - top) * 192;
+    for (int y = 0; y < 192; y += 3) {
+      for (int x = 0; x < 320; x += 3) {
+        ASSERT_EQ(whole.At(x0 + x, y0 + y), alone.At(x, y)) << "at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST_F(RealTiled, ANewPortalObjectOffersDestinationAndOption) {
+  // Given a portal object with no properties, as one drawn anew, and the object types of the
+  // export where Tiled looks for them when no project is open.
+  nlohmann::json project = nlohmann::json::parse(ReadFile(project_.Path() / ProjectFileName));
+  EXPECT_EQ(project["folders"], nlohmann::json::array({"."}));
+  ASSERT_EQ(project["objectTypesFile"], ObjectTypesFileName);
+  fs::path types = home_.Path() / ".local" / "share" / "tiled";
+  fs::create_directories(types);
+  fs::copy_file(project_.Path() / ObjectTypesFileName, types / "objecttypes.xml");
+  fs::path json = project_.Path() / "maps" / "bare.tmj";
+  Convert("--export-map", "json", project_.Path() / "maps" / "grass.tmx", json);
+  nlohmann::json map = nlohmann::json::parse(ReadFile(json));
+  nlohmann::json& portal = map["layers"][1]["objects"][0];
+  ASSERT_EQ(portal["type"], PortalType);
+  portal.erase("properties");
+  WriteFile(json, map.dump(1));
+
+  // When Tiled gives every object the properties of its type.
+  fs::path resolved = project_.Path() / "maps" / "resolved.tmj";
+  std::vector<std::string> arguments = {tiled_.string(), "--resolve-types-and-properties",
+                                        "--export-map",  "json",
+                                        json.string(),   resolved.string()};
+  testing::ProcessResult result = testing::RunProgram(arguments, std::string(), 60);
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+
+  // Then the new portal has both, empty, ready to be filled in.
+  nlohmann::json properties =
+      nlohmann::json::parse(ReadFile(resolved))["layers"][1]["objects"][0]["properties"];
+  EXPECT_EQ(properties, nlohmann::json::parse(R"([
+      {"name": "destination", "type": "string", "value": ""},
+      {"name": "option", "type": "string", "value": ""}])"));
 }
 
 }  // namespace

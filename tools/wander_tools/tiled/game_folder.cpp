@@ -89,8 +89,8 @@ void ReadMap(ToolSession& session, const std::string& name, WorldEntries& world,
     auto col = WholeNumber(fields.column);
     if (!row || !col || !PortalCellAllowed(*row, *col)) {
       findings.errors.push_back("portal.dat: map " + name + ", portal " +
-                                std::to_string(index / world::PortalRecordFields + 1) +
-                                " (row \"" + fields.row + "\", column \"" + fields.column +
+                                std::to_string(index / world::PortalRecordFields + 1) + " (row \"" +
+                                fields.row + "\", column \"" + fields.column +
                                 "\"): not on a cell of the grid or just off it, which a Tiled "
                                 "object must stand on");
       continue;
@@ -137,7 +137,7 @@ Findings ReadGameFolder(const WorldLocation& location, WorldEntries& world) {
   }
   const world::GameState& state = session.State();
   for (int n = 1; n <= static_cast<int>(state.tileCount) && n <= world::MaxTiles; ++n) {
-    world.tiles.push_back({Stem(*state.tileNames.At(n)), *state.tileBlocking.At(n) == 1});
+    world.tiles.push_back({Stem(*state.tileNames.At(n)), *state.tileBlocking.At(n) == 1, {}});
   }
   world.sprites = FilesOf(session, {"GD", "WANDER", "TILES", "CHARS"}, ".GRH");
   for (const std::string& name : FilesOf(session, {"GD", "WANDER", "MAPS"}, ".MAP")) {

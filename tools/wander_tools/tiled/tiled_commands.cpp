@@ -1,11 +1,13 @@
 // The subcommands "tiled export" and "tiled import" of wander-tools.
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "cli.hpp"
 #include "platform/host/host_streams.hpp"
 #include "sources/world_build.hpp"
 #include "sources/world_import.hpp"
+#include "sources/world_source.hpp"
 #include "tiled_project.hpp"
 
 namespace wander::tools::tiled {
@@ -31,6 +33,7 @@ int Report(const Findings& findings) {
 int RunExport(const Settings& settings) {
   ScratchFolder scratch;
   std::optional<WorldLocation> location;
+  std::map<std::string, std::string> over;
   if (!settings.sources.empty()) {
     // Sources are built first, as "build" builds them, into a folder of the export's own.
     BuildRequest request;
@@ -44,17 +47,28 @@ int RunExport(const Settings& settings) {
       return Report(findings);
     }
     location = request.output;
+    platform::Result<WorldSource> source = ReadWorldSource(settings.sources);
+    if (!source) {
+      platform::ReportProblem("wander-tools", "error: " + source.error());
+      return Failed;
+    }
+    for (const auto& [name, picture] : source->pictures) {
+      if (!picture.over.empty()) {
+        over[name] = picture.over;
+      }
+    }
   } else {
     location = Locate(settings);
     if (!location) {
       return OptionProblem;
     }
   }
-  Findings findings = ExportTiled(*location, settings.output);
+  Findings findings = ExportTiled(*location, settings.output, over);
   int status = Report(findings);
   if (status == 0) {
     std::cout << "wrote the Tiled project " << settings.output << ": open "
-              << (fs::path(settings.output) / "maps" / "grass.tmx").string() << " in Tiled\n";
+              << (fs::path(settings.output) / ProjectFileName).string()
+              << " in Tiled, then the world " << WorldFileName << "\n";
   }
   return status;
 }
@@ -99,6 +113,17 @@ int RunImport(const Settings& settings) {
     platform::ReportProblem("wander-tools", report.error);
     return Failed;
   }
+  // The game folder keeps no trace of what stands over what; the project does.
+  WorldEntries world;
+  std::vector<fs::path> pictures;
+  if (!ReadTiledProject(settings.input, world, pictures).Ok()) {
+    platform::ReportProblem("wander-tools", "the Tiled project changed while it was read");
+    return Failed;
+  }
+  if (auto restored = RestoreOver(world, settings.output); !restored) {
+    platform::ReportProblem("wander-tools", restored.error());
+    return Failed;
+  }
   std::cout << "wrote the world sources " << settings.output << " from the Tiled project "
             << settings.input << ": " << report.maps << " maps, " << report.tiles << " tiles, "
             << report.portals << " portals\n";
@@ -122,7 +147,11 @@ void AddTiledCommands(CommandLine& line) {
       "of type portal on the layer \"portals\" with the properties destination and option, in "
       "the order the game scans them), tiles.tsx (a picture per tile in tiles/NAME.png, indexed "
       "with the world's palette, and the property blocking, in tile-number order), the hero's "
-      "pictures in sprites/ and the palette colors.pal. The world: world sources SRC (built "
+      "pictures in sprites/, the palette colors.pal, wander.world (the maps placed beside the "
+      "maps their edge portals lead to), wander.tiled-project and objecttypes.xml (the object "
+      "type portal). A tile or sprite drawn over another in world sources carries the ground's "
+      "name as the property over (a sprite's as the tileset's \"over NAME\"); import to "
+      "sources writes it into the manifest again. The world: world sources SRC (built "
       "first, as build does), else the game folder of --drive-c or --game-dir, else the bundled "
       "world.",
       [&] { return RunExport(settings); });

@@ -1,4 +1,5 @@
 // The world of a game folder written as a Tiled project: TMX maps and a TSX tileset.
+#include <map>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "game_folder.hpp"
 #include "pictures/converters.hpp"
 #include "tiled_project.hpp"
+#include "tiled_world_file.hpp"
 
 namespace wander::tools::tiled {
 
@@ -37,7 +39,8 @@ pugi::xml_node Declaration(pugi::xml_document& document) {
   return declaration;
 }
 
-std::string TilesetBytes(const WorldEntries& world) {
+std::string TilesetBytes(const WorldEntries& world,
+                         const std::map<std::string, std::string>& over) {
   pugi::xml_document document;
   Declaration(document);
   pugi::xml_node tileset = document.append_child("tileset");
@@ -52,11 +55,23 @@ std::string TilesetBytes(const WorldEntries& world) {
   grid.append_attribute("orientation") = "orthogonal";
   grid.append_attribute("width") = 1;
   grid.append_attribute("height") = 1;
+  pugi::xml_node spriteProperties;
+  for (const std::string& sprite : world.sprites) {
+    if (auto found = over.find(sprite); found != over.end()) {
+      if (!spriteProperties) {
+        spriteProperties = tileset.insert_child_after("properties", grid);
+      }
+      AddProperty(spriteProperties, (SpriteOverPrefix + sprite).c_str(), nullptr, found->second);
+    }
+  }
   for (std::size_t n = 0; n < world.tiles.size(); ++n) {
     pugi::xml_node tile = tileset.append_child("tile");
     tile.append_attribute("id") = static_cast<int>(n);
-    AddProperty(tile.append_child("properties"), "blocking", "bool",
-                world.tiles[n].blocking ? "true" : "false");
+    pugi::xml_node properties = tile.append_child("properties");
+    AddProperty(properties, "blocking", "bool", world.tiles[n].blocking ? "true" : "false");
+    if (auto found = over.find(world.tiles[n].name); found != over.end()) {
+      AddProperty(properties, OverProperty, nullptr, found->second);
+    }
     pugi::xml_node image = tile.append_child("image");
     image.append_attribute("width") = world::TileSize;
     image.append_attribute("height") = world::TileSize;
@@ -154,7 +169,8 @@ constexpr std::size_t MaxPaletteBytes = 1024 * 1024;
 
 }  // namespace
 
-Findings ExportTiled(const WorldLocation& location, const fs::path& projectFolder) {
+Findings ExportTiled(const WorldLocation& location, const fs::path& projectFolder,
+                     const std::map<std::string, std::string>& over) {
   WorldEntries world;
   Findings findings = ReadGameFolder(location, world);
   if (!findings.Ok()) {
@@ -184,10 +200,13 @@ Findings ExportTiled(const WorldLocation& location, const fs::path& projectFolde
   } else {
     Write(*project, "colors.pal", **colours, findings);
   }
-  Write(*project, TilesetFileName, TilesetBytes(world), findings);
+  Write(*project, TilesetFileName, TilesetBytes(world, over), findings);
   for (const MapEntry& map : world.maps) {
-    Write(*project, "maps/" + map.name + ".tmx", MapBytes(map), findings);
+    Write(*project, MapsFolder + map.name + ".tmx", MapBytes(map), findings);
   }
+  Write(*project, WorldFileName, WorldFileBytes(world), findings);
+  Write(*project, ProjectFileName, ProjectFileBytes(), findings);
+  Write(*project, ObjectTypesFileName, ObjectTypesBytes(), findings);
   return findings;
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "app/common/bounded_read.hpp"
+#include "app/common/target_folder.hpp"
 #include "pictures/converters.hpp"
 #include "sources/source_files.hpp"
 #include "sources/world_source.hpp"
@@ -50,8 +52,9 @@ const TiledProperty* FindProperty(const std::vector<TiledProperty>& properties,
 // The world's tiles as one tileset gives them: tile number n is the n-th tile by id.
 struct JudgedTileset {
   std::vector<TileEntry> tiles;
-  std::vector<fs::path> pictures;  // per tile, the PNG file
-  std::map<int, int> numberOfId;   // Tiled tile id -> tile number
+  std::vector<fs::path> pictures;                 // per tile, the PNG file
+  std::map<int, int> numberOfId;                  // Tiled tile id -> tile number
+  std::map<std::string, std::string> spriteOver;  // from the tileset's "over NAME" properties
 };
 
 JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
@@ -69,7 +72,15 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
                               "per tile (a tileset that is a collection of images)");
     return judged;
   }
-  WarnProperties(tileset.properties, {}, where, findings);
+  std::set<std::string> spriteProperties;
+  for (const std::string& sprite : SpriteNames) {
+    std::string property = SpriteOverPrefix + sprite;
+    if (const TiledProperty* over = FindProperty(tileset.properties, property)) {
+      judged.spriteOver[sprite] = over->value;
+    }
+    spriteProperties.insert(property);
+  }
+  WarnProperties(tileset.properties, spriteProperties, where, findings);
   std::vector<const TiledTile*> tiles;
   for (const TiledTile& tile : tileset.tiles) {
     tiles.push_back(&tile);
@@ -122,7 +133,7 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
                                 std::to_string(size->first) + " x " + std::to_string(size->second) +
                                 "; a tile is 16 x 16");
     }
-    TileEntry entry{name, false};
+    TileEntry entry{name, false, {}};
     if (const TiledProperty* blocking = FindProperty(tile->properties, "blocking")) {
       if (blocking->value == "true" || blocking->value == "1") {
         entry.blocking = true;
@@ -131,7 +142,10 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
                                   "\"; it must be true or false");
       }
     }
-    WarnProperties(tile->properties, {"blocking"}, tileWhere, findings);
+    if (const TiledProperty* over = FindProperty(tile->properties, OverProperty)) {
+      entry.over = over->value;
+    }
+    WarnProperties(tile->properties, {"blocking", OverProperty}, tileWhere, findings);
     if (!tile->type.empty()) {
       findings.warnings.push_back(tileWhere + ": the type \"" + tile->type +
                                   "\" means nothing to the game; it is left out");
@@ -150,6 +164,21 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
     judged.pictures.push_back(tile->image);
     judged.numberOfId[tile->id] = static_cast<int>(judged.tiles.size());
   }
+  auto groundKnown = [&](const std::string& ground) {
+    return std::ranges::find(judged.tiles, ground, &TileEntry::name) != judged.tiles.end();
+  };
+  for (const TileEntry& tile : judged.tiles) {
+    if (!tile.over.empty() && !groundKnown(tile.over)) {
+      findings.errors.push_back(where + ": tile " + tile.name + ": over \"" + tile.over +
+                                "\" names no tile of the tileset");
+    }
+  }
+  for (const auto& [sprite, ground] : judged.spriteOver) {
+    if (!groundKnown(ground)) {
+      findings.errors.push_back(where + ": " + SpriteOverPrefix + sprite + " \"" + ground +
+                                "\" names no tile of the tileset");
+    }
+  }
   if (judged.tiles.empty()) {
     findings.errors.push_back(where + ": the tileset has no tiles");
   }
@@ -161,11 +190,13 @@ JudgedTileset JudgeTileset(const TiledTileset& tileset, const fs::path& project,
 }
 
 bool SameTiles(const JudgedTileset& a, const JudgedTileset& b) {
-  if (a.tiles.size() != b.tiles.size() || a.numberOfId != b.numberOfId) {
+  if (a.tiles.size() != b.tiles.size() || a.numberOfId != b.numberOfId ||
+      a.spriteOver != b.spriteOver) {
     return false;
   }
   for (std::size_t n = 0; n < a.tiles.size(); ++n) {
-    if (a.tiles[n].name != b.tiles[n].name || a.tiles[n].blocking != b.tiles[n].blocking) {
+    if (a.tiles[n].name != b.tiles[n].name || a.tiles[n].blocking != b.tiles[n].blocking ||
+        a.tiles[n].over != b.tiles[n].over) {
       return false;
     }
   }
@@ -426,6 +457,7 @@ void ProjectReader::Read(WorldEntries& world) {
   }
   if (world_ != nullptr) {
     world.tiles = world_->tiles;
+    world.spriteOver = world_->spriteOver;
   }
   for (const MapEntry& map : world.maps) {
     for (const PortalEntry& portal : map.portals) {
@@ -448,6 +480,47 @@ Findings ReadTiledProject(const fs::path& project, WorldEntries& world,
   reader.Read(world);
   pictures = reader.Pictures();
   return findings;
+}
+
+platform::Result<void> RestoreOver(const WorldEntries& world, const fs::path& sources) {
+  std::map<std::string, std::string> over;
+  for (const TileEntry& tile : world.tiles) {
+    if (!tile.over.empty()) {
+      over[tile.name] = tile.over;
+    }
+  }
+  if (over.empty() && world.spriteOver.empty()) {
+    return {};
+  }
+  const fs::path manifest = sources / "tiles.manifest";
+  auto bytes = app::ReadBoundedFile(manifest, MaxTiledFileBytes, "the manifest");
+  if (!bytes || !*bytes) {
+    return platform::Problem{manifest.string() + ": cannot be read again" +
+                             (bytes ? std::string() : ": " + bytes.error())};
+  }
+  // A line "name 0|1" of a tile drawn over another gains "over TILE"; remarks stay.
+  std::string text;
+  std::size_t start = 0;
+  const std::string& old = **bytes;
+  while (start < old.size()) {
+    std::size_t end = old.find('\n', start);
+    std::string line = old.substr(start, end == std::string::npos ? end : end - start);
+    start = end == std::string::npos ? old.size() : end + 1;
+    std::string name = line.substr(0, line.find(' '));
+    if (auto found = over.find(name);
+        found != over.end() && !line.starts_with("#") && line.find(" over ") == std::string::npos) {
+      line += " over " + found->second;
+    }
+    text += line + "\n";
+  }
+  for (const auto& [sprite, ground] : world.spriteOver) {
+    text += "sprite " + sprite + " over " + ground + "\n";
+  }
+  platform::Result<app::TargetFolder> folder = app::TargetFolder::Open(sources);
+  if (!folder) {
+    return platform::Problem{folder.error()};
+  }
+  return folder->Write("tiles.manifest", text);
 }
 
 }  // namespace wander::tools::tiled

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,7 +22,7 @@ struct PortalEntry {
 };
 
 struct MapEntry {
-  std::string name;  // the map's name as portals give it, as "grass"
+  std::string name;            // the map's name as portals give it, as "grass"
   std::filesystem::path file;  // the Tiled map it came from; empty when it did not
   std::array<int, world::MapCellCount> tiles{};  // tile numbers, row by row from the top left
   std::vector<PortalEntry> portals;              // in the order the game scans them
@@ -30,12 +31,14 @@ struct MapEntry {
 struct TileEntry {
   std::string name;  // the file name without ".grh", as "grass"
   bool blocking = false;
+  std::string over;  // the tile its picture is drawn over in the sources; empty when none
 };
 
 struct WorldEntries {
-  std::vector<TileEntry> tiles;  // tile number n is tiles[n - 1]
-  std::vector<MapEntry> maps;    // by name
-  std::vector<std::string> sprites;  // the hero's pictures of tiles\chars, as "ashup"
+  std::vector<TileEntry> tiles;                   // tile number n is tiles[n - 1]
+  std::vector<MapEntry> maps;                     // by name
+  std::vector<std::string> sprites;               // the hero's pictures of tiles\chars, as "ashup"
+  std::map<std::string, std::string> spriteOver;  // sprite -> the tile it is drawn over
 };
 
 // What an export or import found: errors stop it, warnings do not. Each names its file and,
