@@ -20,10 +20,10 @@
 #include "app/notices.hpp"
 #include "app/player_options.hpp"
 #include "app/recording.hpp"
-#include "app/xdg_folders.hpp"
 #include "app/run_checks.hpp"
 #include "app/run_outputs.hpp"
 #include "app/state_file.hpp"
+#include "app/xdg_folders.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/host/game_folder_drive.hpp"
 #include "platform/host/host_platform.hpp"
@@ -175,9 +175,14 @@ int RunGame(const Options& options, platform::HostOptions host,
       recordedInput ? static_cast<platform::StandardInput&>(*recordedInput) : hostInput;
   platform::HostClock clock(host.fixedClock);
   if (!options.headless) {
-    // A hang-up ends a game in a window as its close button does, which the window library
-    // makes of SIGTERM and SIGINT.
-    std::signal(SIGHUP, [](int) { ::kill(::getpid(), SIGTERM); });
+    if (hostInput.IsConsole()) {
+      // A hang-up ends a game in a window as its close button does, which the window library
+      // makes of SIGTERM and SIGINT.
+      std::signal(SIGHUP, [](int) { ::kill(::getpid(), SIGTERM); });
+    } else {
+      // Its keys come from standard input, whose wait the request to end must wake.
+      platform::EndInputOnTerminationSignals();
+    }
     // The window system may lose its display in the middle of the run, deep inside a wait.
     platform::WindowOptions window = options.player.window;
     window.title = WorldTitle(options, host);

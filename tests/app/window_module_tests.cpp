@@ -1,6 +1,12 @@
 // The window library is loaded only by a game with a window, from the window module beside the
 // program; a run without one, and a module that is missing or broken, as a user meets them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -115,35 +121,69 @@ TEST_F(WindowModule, NoDisplayIsOneLineAndAHostProblemBeforeAnythingIsWritten) {
                fs::exists(world.GameFolder() / "tile.lst"));
 }
 
+// Runs the program with standard input a pipe held open (or /dev/null, which counts as the
+// console), sends it the signal a second later and gives its exit status; -1 when it did not
+// exit normally within 30 seconds. The test itself
+// is the parent of everything it starts, so nothing is left behind for another to reap.
+int ExitAfterSignal(const std::vector<std::string>& arguments, int signal, bool pipedInput) {
+  int input[2];
+  if (::pipe(input) != 0) {
+    return -1;
+  }
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(pipedInput ? input[0] : null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  ::sleep(1);
+  ::kill(child, signal);
+  int status = 0;
+  for (int waited = 0; waited < 300; ++waited) {
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      ::close(input[1]);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::usleep(100000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  ::close(input[1]);
+  return -1;
+}
+
 TEST_F(WindowModule, AskedToEndTheGameEndsAsAtTheEndOfItsInputWithItsState) {
-  // Given a game waiting for its keys, headless on a pipe that stays open or in a window,
-  const char* signals[] = {"TERM", "HUP", "INT"};
-  for (bool windowed : {false, true}) {
-    for (const char* signal : signals) {
-      SCOPED_TRACE(std::string(windowed ? "window, SIG" : "headless, SIG") + signal);
+  // Given a game waiting for its keys: headless on a pipe that stays open, in a window on such
+  // a pipe, and in a window on the console,
+  const int signals[] = {SIGTERM, SIGHUP, SIGINT};
+  const struct {
+    bool windowed;
+    bool pipedInput;
+  } games[] = {{false, true}, {true, true}, {true, false}};
+  for (const auto [windowed, pipedInput] : games) {
+    for (int signal : signals) {
+      SCOPED_TRACE(std::string(windowed ? "window" : "headless") +
+                   (pipedInput ? " on a pipe, " : " on the console, ") + ::strsignal(signal));
       fs::path state = world.DriveC() / "state.json";
       fs::remove(state);
-      fs::path fifo = world.DriveC() / "input";
-      fs::remove(fifo);
-      // when the host asks it to end a second later,
-      std::string script =
-          std::string("(sleep 1; kill -") + signal + " $$) & " +
-          (windowed ? "exec \"$@\"" : "mkfifo \"$0\"; (sleep 5 > \"$0\") & exec \"$@\" < \"$0\"");
-      std::vector<std::string> args = {"/bin/sh",
-                                       "-c",
-                                       script,
-                                       fifo.string(),
-                                       WANDER_BINARY,
-                                       "--drive-c",
-                                       world.DriveC().string(),
-                                       "--state",
-                                       state.string()};
+      std::vector<std::string> args = {WANDER_BINARY, "--drive-c", world.DriveC().string(),
+                                       "--state", state.string()};
       if (!windowed) {
         args.push_back("--headless");
       }
-      ProcessResult run = RunProgram(args);
+      // when the host asks it to end a second later,
+      int status = ExitAfterSignal(args, signal, pipedInput);
       // then it ends as at the end of its keys, and its state is written.
-      EXPECT_EQ(run.exitStatus, 0) << run.errors;
+      EXPECT_EQ(status, 0);
       std::ifstream text(state);
       std::string json((std::istreambuf_iterator<char>(text)), {});
       EXPECT_NE(json.find("\"end\":\"input\""), std::string::npos) << json;
