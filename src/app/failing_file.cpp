@@ -2,7 +2,6 @@
 #include "app/failing_file.hpp"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -42,26 +41,8 @@ std::string ShellWord(const std::string& text) {
   return quoted + "'";
 }
 
-// The whole of a file of the drive, or nullopt when it cannot be opened or read.
-std::optional<std::string> FileBytes(platform::DriveFiles& files,
-                                     const platform::DosComponents& path) {
-  platform::OpenOutcome opened = files.OpenForReading(path);
-  if (opened.source == nullptr) {
-    return std::nullopt;
-  }
-  std::string bytes;
-  std::array<std::uint8_t, 4096> buffer{};
-  for (;;) {
-    platform::ReadResult read = opened.source->Read(buffer);
-    if (read.status != platform::ReadStatus::Ok) {
-      return std::nullopt;
-    }
-    if (read.count == 0) {
-      return bytes;
-    }
-    bytes.append(reinterpret_cast<const char*>(buffer.data()), read.count);
-  }
-}
+// The most of a file the hints read: far more than any file of a world holds.
+constexpr std::size_t HintReadLimit = 16 * 1024 * 1024;
 
 // The DOS name of a path with its host path beside it, where the drive has one.
 std::string NameWithHost(platform::DriveFiles& files, const runtime::DosPath& path) {
@@ -92,7 +73,8 @@ std::string MapAndOrigin(world::GameContext& game) {
   }
   platform::DriveFiles& files = game.machine.drive.Files();
   text += " of a portal of " + origin->section;
-  if (std::optional<std::string> bytes = FileBytes(files, origin->file->components)) {
+  if (std::optional<std::string> bytes =
+          platform::ReadWholeFile(files, origin->file->components, HintReadLimit)) {
     text += ", at line " + std::to_string(LineAt(*bytes, origin->offset)) + " of";
   } else {
     text += ", in";
@@ -132,7 +114,8 @@ std::string LoneLineFeedFiles(platform::DriveFiles& files,
       continue;
     }
     seen.push_back(path);
-    std::optional<std::string> bytes = FileBytes(files, path.components);
+    std::optional<std::string> bytes =
+        platform::ReadWholeFile(files, path.components, HintReadLimit);
     if (bytes && HasLoneLineFeed(*bytes)) {
       names += (names.empty() ? "" : ", ") + NameWithHost(files, path);
     }

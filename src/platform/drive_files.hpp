@@ -1,6 +1,7 @@
 // The files of drive C as the host keeps them, addressed by resolved DOS paths.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,5 +59,30 @@ class DriveFiles {
   // Where the path is, or would be, on the host, for messages; empty for a drive of no host.
   virtual std::string HostPathOf(const DosComponents&) const { return {}; }
 };
+
+// The whole of a file of the drive, for the messages and tools that look at a file as it is;
+// nullopt when it cannot be opened or read, or holds more than limit bytes.
+inline std::optional<std::string> ReadWholeFile(DriveFiles& drive, const DosComponents& path,
+                                                std::size_t limit) {
+  OpenOutcome opened = drive.OpenForReading(path);
+  if (opened.source == nullptr) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::array<std::uint8_t, 16384> chunk{};
+  for (;;) {
+    ReadResult read = opened.source->Read(chunk);
+    if (read.status != ReadStatus::Ok) {
+      return std::nullopt;
+    }
+    if (read.count == 0) {
+      return bytes;
+    }
+    bytes.append(reinterpret_cast<const char*>(chunk.data()), read.count);
+    if (bytes.size() > limit) {
+      return std::nullopt;
+    }
+  }
+}
 
 }  // namespace wander::platform

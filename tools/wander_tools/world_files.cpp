@@ -1,8 +1,6 @@
 // Files of a world's game folder as the tools reach them.
 #include "world_files.hpp"
 
-#include <array>
-
 namespace wander::tools {
 
 namespace fs = std::filesystem;
@@ -26,25 +24,7 @@ platform::DosComponents GamePath(const runtime::Text& name) {
 
 std::optional<std::string> ReadWorldFile(runtime::Machine& machine, const runtime::Text& name,
                                          std::size_t limit) {
-  platform::OpenOutcome opened = machine.drive.Files().OpenForReading(GamePath(name));
-  if (!opened.source) {
-    return std::nullopt;
-  }
-  std::string bytes;
-  std::array<std::uint8_t, 65536> chunk{};
-  for (;;) {
-    platform::ReadResult read = opened.source->Read(chunk);
-    if (read.status != platform::ReadStatus::Ok) {
-      return std::nullopt;
-    }
-    if (read.count == 0) {
-      return bytes;
-    }
-    bytes.append(reinterpret_cast<const char*>(chunk.data()), read.count);
-    if (bytes.size() > limit) {
-      return std::nullopt;
-    }
-  }
+  return platform::ReadWholeFile(machine.drive.Files(), GamePath(name), limit);
 }
 
 std::optional<fs::path> FindHostPath(const fs::path& gameFolder,
