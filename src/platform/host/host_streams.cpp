@@ -73,14 +73,6 @@ void OnTerminationSignal(int) {
   errno = saved;
 }
 
-bool EndRequested() {
-  if (endPipe[0] < 0) {
-    return false;
-  }
-  pollfd wake{endPipe[0], POLLIN, 0};
-  return poll(&wake, 1, 0) > 0;
-}
-
 }  // namespace
 
 void EndInputOnTerminationSignals() {
@@ -99,16 +91,17 @@ std::optional<std::uint8_t> HostStandardInput::Read() {
   std::uint8_t byte = 0;
   for (;;) {
     if (endPipe[0] >= 0) {
-      // Waits for a byte or for the request to end, whichever comes first.
+      // Waits for a byte or for the request to end, whichever comes first; the request's byte
+      // is never taken out of the pipe, so every later read ends at once too.
       pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {endPipe[0], POLLIN, 0}};
-      if (poll(waits, 2, -1) < 0 && errno != EINTR) {
+      if (poll(waits, 2, -1) < 0) {
+        if (errno == EINTR) {
+          continue;  // the signal's byte is seen by the next wait
+        }
         return std::nullopt;
       }
-      if (EndRequested()) {
+      if ((waits[1].revents & POLLIN) != 0) {
         return std::nullopt;
-      }
-      if (waits[0].revents == 0) {
-        continue;
       }
     }
     ssize_t count = read(STDIN_FILENO, &byte, 1);
