@@ -73,6 +73,10 @@ struct SdlPlatform::State {
   // The next keystroke of the script or of the player, if one is there now: a key of the
   // player's own during a timed script ends the script, and the player's keys go on.
   std::optional<Keystroke> NextKey();
+  // Whether NextKey has a keystroke now.
+  bool KeyReady();
+  // Whether keys of an untimed script are left, which come before the player's.
+  bool ScriptFirst() const { return script.AnyLeft() && !script.Timed(); }
   // Draws the screen unless the window already shows exactly this memory.
   void PresentIfChanged();
   void PresentNow();
@@ -285,7 +289,7 @@ std::optional<Keystroke> SdlPlatform::State::NextKey() {
   std::optional<Keystroke> keystroke;
   if (auto due = ScriptDueInMs(); due && *due == 0) {
     keystroke = script.Take();
-  } else if (!(script.AnyLeft() && !script.Timed()) && !keys.empty()) {
+  } else if (!ScriptFirst() && !keys.empty()) {
     keystroke = keys.front();
     keys.pop_front();
   }
@@ -294,6 +298,11 @@ std::optional<Keystroke> SdlPlatform::State::NextKey() {
     repaintNeeded = true;
   }
   return keystroke;
+}
+
+bool SdlPlatform::State::KeyReady() {
+  auto due = ScriptDueInMs();
+  return (due && *due == 0) || (!ScriptFirst() && !keys.empty());
 }
 
 bool SdlPlatform::State::WaitForEvent(SDL_Event& event, bool& gotEvent) {
@@ -400,11 +409,7 @@ bool SdlPlatform::WaitForKeystroke() {
   state.DrainEvents();
   state.PresentIfChanged();
   state.TraceFrame(waitUs);
-  auto keyReady = [&state] {
-    auto due = state.ScriptDueInMs();
-    return (due && *due == 0) || (!state.keys.empty() && !(due && !state.script.Timed()));
-  };
-  if (keyReady()) {
+  if (state.KeyReady()) {
     return true;
   }
   if (state.quitRequested || !state.video.IsOpen()) {
@@ -422,7 +427,7 @@ bool SdlPlatform::WaitForKeystroke() {
       }
     }
     state.DrainEvents();
-    if (keyReady()) {
+    if (state.KeyReady()) {
       return true;
     }
     if (state.quitRequested) {
