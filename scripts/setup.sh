@@ -8,7 +8,7 @@ set -euo pipefail
 # (wander-window.so) links SDL, whose headers bring X11's along; the program itself links neither.
 play_packages=(
   build-essential cmake pkg-config ninja-build
-  libsdl2-dev libpng-dev libcli11-dev nlohmann-json3-dev libpugixml-dev
+  libsdl2-dev libpng-dev libcli11-dev nlohmann-json3-dev libpugixml-dev nettle-dev
 )
 
 # What the web build needs besides (scripts/web.sh): the compiler to WebAssembly, and python3
