@@ -8,6 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folder=build-package
+# The page for the browser, which the package installs for wander-tools publish.
+web_log=$(mktemp)
+scripts/web.sh --no-serve >"$web_log" 2>&1 || {
+  cat "$web_log"
+  exit 1
+}
+rm -f "$web_log"
 # The package preset (CMakePresets.json): Debian keeps games in /usr/games.
 cmake --preset package >/dev/null
 cmake --build --preset package -j"$(nproc)" >"$folder/package-build.log" 2>&1 || {

@@ -669,8 +669,23 @@
     },
   };
 
-  // The bundled world, or a world published beside the page.
+  // A page published as one file (wander-tools publish --single-file) carries the program and
+  // its world inside it, since a page opened from disk can fetch nothing.
+  const inline = window.wanderInline;
+  function FromBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  if (inline) window.Module.wasmBinary = FromBase64(inline.wasm);
+
+  // The bundled world, or a world published beside the page or inside it.
   const worldAddress = params.get('world') || 'world.zip';
-  Load(params.get('world') ? worldAddress.split('/').pop() : 'Wander',
-       function () { return ReadZipFromUrl(worldAddress); }, 'Cannot load the world ' + worldAddress);
+  if (inline && !params.get('world')) {
+    Load('Wander', function () { return ReadZip(FromBase64(inline.world)); });
+  } else {
+    Load(params.get('world') ? worldAddress.split('/').pop() : 'Wander',
+         function () { return ReadZipFromUrl(worldAddress); }, 'Cannot load the world ' + worldAddress);
+  }
 })();

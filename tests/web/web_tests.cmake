@@ -65,3 +65,11 @@ foreach(case Route Failure Folder HostileWorld Idle)
                    --drive-c ${WANDER_HOST_BUILD}/drive_c ${case}Tests)
   set_tests_properties(browser_${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()
+
+# A world published as a site and as one file, played in headless Chromium.
+add_test(NAME browser_Publish
+         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/web/publish_tests.py
+                 --site ${PROJECT_BINARY_DIR}/site --native ${WANDER_HOST_BUILD}/src/wander
+                 --tools ${WANDER_HOST_BUILD}/tools/wander_tools/wander-tools
+                 --drive-c ${WANDER_HOST_BUILD}/drive_c)
+set_tests_properties(browser_Publish PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)

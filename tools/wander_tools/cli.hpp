@@ -56,6 +56,8 @@ struct Settings {
   std::string previews;
   std::string order;
   bool replace = false;
+  bool singleFile = false;
+  std::string page;  // publish's page folder
 };
 
 // An option just added to a command, to say more of it; each call gives the option back.
@@ -121,6 +123,7 @@ int Main(int argc, char** argv, const char* description, std::span<const Command
 void AddCheckCommands(CommandLine& line);    // check
 void AddPictureCommands(CommandLine& line);  // render, world, tiles, grh, palette
 void AddSourceCommands(CommandLine& line);   // build, new, import, restamp
+void AddPublishCommands(CommandLine& line);  // publish
 namespace tiled {
 void AddTiledCommands(CommandLine& line);  // tiled export, tiled import
 }

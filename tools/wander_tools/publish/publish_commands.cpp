@@ -1,0 +1,99 @@
+// The subcommand of wander-tools that publishes a world on the web: publish.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <system_error>
+
+#include "app/common/whole_file.hpp"
+#include "cli.hpp"
+#include "platform/host/host_streams.hpp"
+#include "platform/zip/zip_directory.hpp"
+#include "publish/publish.hpp"
+
+namespace wander::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bytes of the world file to publish, checked as the page will read it.
+platform::Result<std::string> WorldFileBytes(const std::string& name) {
+  std::error_code error;
+  auto size = fs::file_size(name, error);
+  if (error) {
+    return platform::Problem{"cannot read the world file " + name + ": " + error.message()};
+  }
+  if (size > platform::zip::MaxArchiveBytes) {
+    return platform::Problem{name + " is larger than a world may be"};
+  }
+  std::ifstream in(name, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in && !in.eof()) {
+    return platform::Problem{"cannot read the world file " + name};
+  }
+  if (auto entries = platform::zip::ReadZipDirectory(bytes); !entries) {
+    return platform::Problem{name + " is no world file: " + entries.error()};
+  }
+  return bytes;
+}
+
+int RunPublish(const Settings& settings) {
+  auto world = WorldFileBytes(settings.input);
+  if (!world) {
+    platform::ReportProblem("wander-tools", world.error());
+    return Failed;
+  }
+  std::error_code ignored;
+  auto page = FindPage(settings.page, fs::read_symlink("/proc/self/exe", ignored));
+  if (!page) {
+    platform::ReportProblem("wander-tools", page.error());
+    return OptionProblem;
+  }
+  if (settings.singleFile) {
+    auto html = SingleFilePage(*page, *world);
+    if (!html) {
+      platform::ReportProblem("wander-tools", html.error());
+      return Failed;
+    }
+    if (auto written = app::WriteFileWhole(settings.output, *html); !written) {
+      platform::ReportProblem("wander-tools", written.error());
+      return Failed;
+    }
+    std::cout << "wrote " << settings.output << ": the world " << settings.input
+              << " in one page that plays opened from disk\n";
+    return 0;
+  }
+  if (auto written = WriteSite(*page, *world, settings.output); !written) {
+    platform::ReportProblem("wander-tools", written.error());
+    return Failed;
+  }
+  std::cout << "wrote the site " << settings.output << ": " << settings.output
+            << "/index.html plays " << settings.input << " on any static web server\n";
+  return 0;
+}
+
+}  // namespace
+
+void AddPublishCommands(CommandLine& line) {
+  Settings& settings = line.settings;
+  Command publish = line.Add(
+      line.program, "publish",
+      "Publish a world on the web: a static site (the page, the game for the browser and the "
+      "world file as its world.zip) that plays the world at SITE/index.html on any web server, "
+      "or with --single-file one HTML file with everything inside that plays when opened from "
+      "disk. The page comes from the installed game (share/wander/web), or from the web build "
+      "of the source tree (scripts/web.sh --no-serve).",
+      [&] { return RunPublish(settings); });
+  publish.Add("WORLD", settings.input, "The world file (.wander or .zip) to publish").Required();
+  publish
+      .Add("-o,--output", settings.output,
+           "The site's folder, or the .html file with --single-file")
+      .Required()
+      .TypeName("SITE");
+  publish.Flag("--single-file", settings.singleFile,
+               "Write one .html file with the page, the game and the world inside it");
+  publish.Add("--page", settings.page, "Take the page's files from this folder").TypeName("DIR");
+}
+
+}  // namespace wander::tools
