@@ -634,6 +634,8 @@
         }
       },
       fixedClock: FixedClock,
+      // Where the game stands before each key it takes, for whoever follows the game.
+      step: function (step) { window.dispatchEvent(new CustomEvent('wanderstep', { detail: step })); },
       waitForWorld: function () {
         const take = function () {
           world = pendingWorld.files;
