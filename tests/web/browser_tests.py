@@ -732,6 +732,7 @@ class LayoutTests(PageTest):
     SCREENS = [
         ("phone-portrait", 390, 844, 3, True),
         ("phone-landscape", 844, 390, 3, True),
+        ("tablet-portrait", 768, 1024, 2, True),
         ("laptop", 1280, 800, 1, False),
         ("desktop", 1920, 1080, 1, False),
     ]
