@@ -4,11 +4,10 @@
 (function () {
   const ScreenWidth = 320;
   const ScreenHeight = 200;
-  // The picture's shape on screen: the 4:3 of the monitors the mode was made for.
-  const ShapeHeight = 240;
 
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
+  const play = document.getElementById('play');  // the picture and its touch controls
   const statusLine = document.getElementById('status');
   const message = document.getElementById('message');
   const context = canvas.getContext('2d', { alpha: false });
@@ -24,6 +23,7 @@
     worldName: '',
     tileListOrder: null,
     ending: null,      // how the last run ended: {end, errorNumber}
+    canvasDrawn: function () {},  // after every change of the canvas (the page's layout shows it)
   };
   window.wanderPage = page;
 
@@ -38,32 +38,10 @@
 
   // ---- The canvas -------------------------------------------------------------------------
 
-  // The largest whole multiple of 320 x 240 device pixels that fits the stage; below one, the
-  // picture is fitted as it is.
-  function Layout() {
-    const ratio = window.devicePixelRatio || 1;
-    const width = stage.clientWidth * ratio;
-    const height = stage.clientHeight * ratio;
-    let multiple = Math.floor(Math.min(width / ScreenWidth, height / ShapeHeight));
-    let cssWidth, cssHeight;
-    if (multiple >= 1) {
-      cssWidth = (ScreenWidth * multiple) / ratio;
-      cssHeight = (ShapeHeight * multiple) / ratio;
-    } else {
-      const fit = Math.min(width / ScreenWidth, height / ShapeHeight);
-      cssWidth = (ScreenWidth * fit) / ratio;
-      cssHeight = (ShapeHeight * fit) / ratio;
-    }
-    canvas.style.width = cssWidth + 'px';
-    canvas.style.height = cssHeight + 'px';
-  }
-  window.addEventListener('resize', Layout);
-  document.addEventListener('fullscreenchange', Layout);
-  Layout();
-
   function ClearCanvas() {
     context.fillStyle = '#000';
     context.fillRect(0, 0, ScreenWidth, ScreenHeight);
+    page.canvasDrawn();
   }
   ClearCanvas();
 
@@ -83,6 +61,7 @@
       pixels[i] = colours[heap[frame + i]];
     }
     context.putImageData(picture, 0, 0);
+    page.canvasDrawn();
     page.frames += 1;
     if (page.firstFrameMs === null) {
       page.firstFrameMs = performance.now();
@@ -131,8 +110,8 @@
   function ToggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(function (error) { Say('No full screen: ' + error.message); });
+    } else if (play.requestFullscreen) {
+      play.requestFullscreen().catch(function (error) { Say('No full screen: ' + error.message); });
     }
   }
 
@@ -140,6 +119,9 @@
     if (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement) {
       if (event.code === 'Enter' || event.code === 'Space') return;  // the button's own keys
     }
+    // Tab moves the focus among the page's controls, as on any page, so that none is out of
+    // reach of the keyboard; the game does without it.
+    if (event.code === 'Tab') return;
     const usb = UsbKeys[event.code];
     if (usb === undefined) return;
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
@@ -152,17 +134,28 @@
       return;
     }
     event.preventDefault();
+    const caps = event.getModifierState && event.getModifierState('CapsLock');
+    const num = event.getModifierState && event.getModifierState('NumLock');
+    TypeKey(usb | (event.shiftKey ? ShiftBit : 0) | (event.ctrlKey ? CtrlBit : 0) |
+            (event.altKey ? AltBit : 0) | (caps ? CapsLockBit : 0) | (num ? NumLockBit : 0),
+            event.repeat);
+  });
+
+  // key: USB number and shift bits; repeat: whether it is a held key's repeat, which does not
+  // start an ended game again.
+  function TypeKey(key, repeat) {
     if (page.state === 'ended') {
-      if (!event.repeat) Restart();
+      if (!repeat) Restart();
       return;
     }
     if (page.state !== 'playing' && page.state !== 'waiting') return;
-    const caps = event.getModifierState && event.getModifierState('CapsLock');
-    const num = event.getModifierState && event.getModifierState('NumLock');
-    keys.push(usb | (event.shiftKey ? ShiftBit : 0) | (event.ctrlKey ? CtrlBit : 0) |
-              (event.altKey ? AltBit : 0) | (caps ? CapsLockBit : 0) | (num ? NumLockBit : 0));
+    keys.push(key);
     Wake(0);
-  });
+  }
+
+  // For the touch controls and game controllers: types the key of a KeyboardEvent.code, without
+  // shift states, as the keyboard does.
+  page.typeKey = function (code, repeat) { TypeKey(UsbKeys[code], repeat); };
 
   // ---- Worlds --------------------------------------------------------------------------------
 
@@ -634,6 +627,8 @@
         }
       },
       fixedClock: FixedClock,
+      // Where the game stands before each key it takes, for whoever follows the game.
+      step: function (step) { window.dispatchEvent(new CustomEvent('wanderstep', { detail: step })); },
       waitForWorld: function () {
         const take = function () {
           world = pendingWorld.files;

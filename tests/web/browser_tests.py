@@ -572,6 +572,296 @@ class IdleTests(PageTest):
         self.assertEqual(self.page()["state"], "waiting")
         self.assertLess(share, 0.02, "the page works while the game waits for a key")
 
+# ---- Touch, game controllers, layout and access ---------------------------------------------
+
+def emulate(driver, width, height, scale, touch):
+    """Makes the browser a screen of width x height CSS pixels, scale device pixels each, with
+    or without a touch screen (then as a phone)."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+
+class StepWatch:
+    """Notes, in the page, the game's steps as it tells them; passes() reads the latest count."""
+
+    def __init__(self, test):
+        self.test = test
+        test.driver.execute_script("""
+            window.steps = [];
+            addEventListener('wanderstep', function (event) { steps.push(event.detail); });""")
+
+    def passes(self):
+        return self.test.driver.execute_script(
+            "return steps.length ? steps[steps.length - 1].passes : 0;")
+
+    def wait_for_passes(self, count, what):
+        deadline = time.monotonic() + 10
+        while self.passes() < count:
+            if time.monotonic() > deadline:
+                self.test.fail("waited for %s: %d passes of %d" % (what, self.passes(), count))
+            time.sleep(0.01)
+
+
+class TouchTests(PageTest):
+    """A phone of 390 x 844 CSS pixels, three device pixels each, with a touch screen."""
+
+    def setUp(self):
+        emulate(self.driver, 390, 844, 3, True)
+        self.open("?clock=" + CLOCK)
+
+    def touch(self, points):
+        """One finger down at the first point, moved through the others, and lifted."""
+        x, y = points[0]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        for x, y in points[1:]:
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+                "type": "touchMove", "touchPoints": [{"x": x, "y": y}]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": "touchEnd", "touchPoints": []})
+
+    def centre(self, selector):
+        return self.driver.execute_script("""
+            const box = document.querySelector(arguments[0]).getBoundingClientRect();
+            return [box.left + box.width / 2, box.top + box.height / 2];""", selector)
+
+    def test_a_swipe_the_pads_up_and_a_tap_play_as_right_up_and_space(self):
+        x, y = self.centre("#screen")
+        for gesture, keys in (([(x - 50, y), (x, y + 5), (x + 50, y + 10)], ["right"]),
+                              ([self.centre('#dpad [data-key="ArrowUp"]')], ["right", "up"]),
+                              ([(x, y)], ["right", "up", "space"])):
+            frames = self.page()["frames"]
+            self.touch(gesture)
+            self.wait_for(lambda page: page["frames"] > frames and page["state"] == "waiting",
+                          "the touch to be played")
+            self.assertEqual(self.page()["frames"], frames + 1, "one key for one touch")
+            self.assertSameScreen(self.canvas_rgb(), native_screen(keys, ARGS.drive_c)[1],
+                                  "after " + ",".join(keys))
+
+    def test_a_held_arrow_of_the_pad_repeats_until_it_is_let_go(self):
+        steps = StepWatch(self)
+        x, y = self.centre('#dpad [data-key="ArrowDown"]')
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        steps.wait_for_passes(1, "the press")
+        time.sleep(0.3)
+        self.assertEqual(steps.passes(), 1, "no repeat before half a second")
+        time.sleep(0.7)
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": "touchEnd", "touchPoints": []})
+        held = steps.passes()
+        # A second held: the press, the first repeat at 500 ms and one every 40 ms after it.
+        self.assertGreaterEqual(held, 6, "repeats while held")
+        self.assertLessEqual(held, 16, "repeats while held")
+        time.sleep(0.3)
+        self.assertEqual(steps.passes(), held, "no repeat after the finger is lifted")
+
+
+class GamepadTests(PageTest):
+    """A game controller stood in for by the test: navigator.getGamepads gives its state."""
+
+    def connect(self):
+        self.driver.execute_script("""
+            window.pad = {index: 0, id: 'test pad', connected: true, mapping: 'standard',
+                          timestamp: 0, axes: [0, 0, 0, 0],
+                          buttons: Array.from({length: 17},
+                                              () => ({pressed: false, touched: false, value: 0}))};
+            window.pads = [pad];
+            Object.defineProperty(Navigator.prototype, 'getGamepads',
+                                  {value: function () { return pads; }, configurable: true});
+            dispatchEvent(new Event('gamepadconnected'));""")
+
+    def set_pad(self, button=None, pressed=True, stick=None):
+        self.driver.execute_script("""
+            if (arguments[0] !== null) pad.buttons[arguments[0]].pressed = arguments[1];
+            if (arguments[2] !== null) pad.axes = arguments[2].concat([0, 0]);""",
+                                   button, pressed, stick)
+
+    # The d-pad's buttons and the left stick's position for each arrow.
+    BUTTONS = {"up": 12, "down": 13, "left": 14, "right": 15}
+    STICK = {"up": [0, -0.9], "down": [0.2, 0.8], "left": [-1, 0], "right": [0.7, -0.3]}
+
+    def test_the_d_pad_and_the_stick_walk_the_route_of_the_arrows(self):
+        self.open("?clock=" + CLOCK)
+        steps = StepWatch(self)
+        self.connect()
+        keys = []
+        for number, leg in enumerate(ROUTE, 1):
+            for key in leg:
+                # The second leg by the stick, the others by the d-pad.
+                if number == 2:
+                    self.set_pad(stick=self.STICK[key])
+                else:
+                    self.set_pad(self.BUTTONS[key])
+                steps.wait_for_passes(len(keys) + 1, key)
+                if number == 2:
+                    self.set_pad(stick=[0.2, 0.2])  # below a third of its travel: let go
+                else:
+                    self.set_pad(self.BUTTONS[key], False)
+                time.sleep(0.05)  # the release is read within 16 ms
+                keys.append(key)
+            self.wait_for(lambda page: page["state"] == "waiting", "leg %d" % number)
+            self.assertSameScreen(self.canvas_rgb(), native_screen(keys, ARGS.drive_c)[1],
+                                  "after leg %d by the pad" % number)
+        self.assertEqual(steps.passes(), len(keys), "one step for each press")
+
+        self.driver.execute_script("pads = [null];")  # unplugged
+        self.wait_for(lambda page: not self.driver.execute_script("return wanderPage.padsPolled"),
+                      "the pads to be no longer read")
+
+    def test_back_or_the_button_pad_esc_names_gives_esc(self):
+        # The query, the button that must not end the game, the one that ends it.
+        for query, other, esc in (("", 9, 8), ("&pad-esc=start", 8, 9)):
+            with self.subTest(query or "the default"):
+                self.open("?clock=" + CLOCK + query)
+                self.connect()
+                frames = self.page()["frames"]
+                self.set_pad(other)
+                time.sleep(0.1)
+                self.set_pad(other, False)
+                self.assertEqual(self.page()["frames"], frames, "another button gives no key")
+                self.set_pad(esc)
+                page = self.wait_for(lambda page: page["state"] == "ended", "the end by Esc")
+                self.assertEqual(page["ending"]["end"], "esc")
+
+
+class LayoutTests(PageTest):
+    # Name, CSS width and height, device pixels per CSS pixel, touch screen.
+    SCREENS = [
+        ("phone-portrait", 390, 844, 3, True),
+        ("phone-landscape", 844, 390, 3, True),
+        ("tablet-portrait", 768, 1024, 2, True),
+        ("laptop", 1280, 800, 1, False),
+        ("desktop", 1920, 1080, 1, False),
+    ]
+
+    def test_every_screen_shows_it_all_uncut_and_the_picture_sharp(self):
+        for name, width, height, scale, touch in self.SCREENS:
+            with self.subTest(name):
+                emulate(self.driver, width, height, scale, touch)
+                self.open("?clock=" + CLOCK)
+                self.press(["right"])
+                self.played()
+                if ARGS.shots:
+                    os.makedirs(ARGS.shots, exist_ok=True)
+                    self.driver.save_screenshot(os.path.join(ARGS.shots, name + ".png"))
+                seen = self.driver.execute_script(r"""
+                    const problems = [];
+                    const shown = (element) => element.getClientRects().length > 0;
+                    for (const element of document.body.querySelectorAll('*')) {
+                      const box = element.getBoundingClientRect();
+                      if (!shown(element) || (box.width === 0 && box.height === 0)) continue;
+                      if (box.left < -0.5 || box.top < -0.5 || box.right > innerWidth + 0.5 ||
+                          box.bottom > innerHeight + 0.5) {
+                        problems.push((element.id || element.tagName) + ' lies outside the screen');
+                      }
+                    }
+                    const bar = document.getElementById('bar');
+                    for (const element of [bar, ...bar.children]) {
+                      if (shown(element) && (element.scrollWidth > element.clientWidth ||
+                                             element.scrollHeight > element.clientHeight)) {
+                        problems.push((element.id || element.tagName) + ' is cut');
+                      }
+                    }
+                    for (const button of document.querySelectorAll('button')) {
+                      if (!shown(button) || !button.textContent.trim()) continue;
+                      const range = document.createRange();
+                      range.selectNodeContents(button);
+                      if (range.getClientRects().length !== 1) problems.push(button.id + ' wraps');
+                    }
+                    const picture = document.getElementById('picture').getBoundingClientRect();
+                    const view = document.getElementById('view');
+                    return {problems: problems, width: picture.width, height: picture.height,
+                            touchPad: shown(document.getElementById('dpad')),
+                            scaled: !view.hidden, viewWidth: view.width,
+                            status: document.getElementById('status').textContent};""")
+                self.assertEqual(seen["problems"], [])
+                self.assertEqual(seen["status"], "Playing Wander")
+                self.assertEqual(seen["touchPad"], touch, "the touch controls where touch is used")
+                self.assertAlmostEqual(seen["width"] / seen["height"], 4 / 3, delta=0.01,
+                                       msg="the 4:3 shape")
+                device = round(seen["width"] * scale)
+                if seen["scaled"]:
+                    self.assertLessEqual(abs(seen["viewWidth"] - device), 1,
+                                         "the scaler draws every device pixel")
+                else:
+                    self.assertEqual(device % 320, 0, "a whole multiple")
+                print("%s: picture %.0f x %.0f CSS pixels (%s)" % (
+                    name, seen["width"], seen["height"],
+                    "scaled" if seen["scaled"] else "whole multiple"))
+                if name == "phone-portrait":
+                    self.assertGreaterEqual(seen["width"], 0.9 * width, "the picture's width")
+                    self.assertSharp()
+
+    def assertSharp(self):
+        """The scaled picture keeps its edges: nearly every device pixel has a colour of the
+        game's own, where a smooth scaling would blend most pixels that lie on tile detail."""
+        share = self.driver.execute_script("""
+            const source = document.getElementById('screen').getContext('2d')
+                .getImageData(0, 0, 320, 200).data;
+            const colours = new Set();
+            for (let i = 0; i < source.length; i += 4) {
+              colours.add((source[i] << 16) | (source[i + 1] << 8) | source[i + 2]);
+            }
+            const view = document.getElementById('view');
+            const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+            let own = 0;
+            for (let i = 0; i < shown.length; i += 4) {
+              if (colours.has((shown[i] << 16) | (shown[i + 1] << 8) | shown[i + 2])) ++own;
+            }
+            return own / (shown.length / 4);""")
+        print("phone-portrait: %.1f %% of the device pixels in the game's own colours" % (
+            share * 100))
+        # The sharp scaler gives 90 % here; a smooth scaling from 320 x 200 gives 59 %.
+        self.assertGreater(share, 0.8, "the picture is blurred")
+
+
+class AccessTests(PageTest):
+    def test_every_control_is_named_and_reached_by_the_tab_key(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        emulate(self.driver, 390, 844, 3, True)  # the touch controls shown too
+        self.open("?clock=" + CLOCK)
+        controls = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('button'))
+              .filter((button) => button.getClientRects().length > 0)
+              .map((button) => [button.id || button.dataset.key,
+                                (button.getAttribute('aria-label') || button.textContent).trim()]);""")
+        for control, label in controls:
+            self.assertTrue(label, control + " has a name")
+        reached = set()
+        for _ in range(2 * len(controls) + 2):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            reached.add(self.driver.execute_script(
+                "return document.activeElement.id || document.activeElement.dataset.key || '';"))
+        self.assertLessEqual({control for control, _ in controls}, reached)
+        self.assertEqual(self.page()["frames"], 1, "the Tab key moves the focus only")
+
+    def test_describe_says_the_map_entered_and_a_blocked_step(self):
+        self.open("?clock=" + CLOCK)
+        said = lambda: self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#description p'),"
+            " (line) => line.textContent);")
+        self.assertEqual(said(), [], "nothing said while the switch is off")
+        self.driver.find_element("id", "describe").click()
+        self.assertEqual(self.driver.find_element("id", "describe").get_attribute("aria-checked"),
+                         "true")
+        self.assertEqual(said(), ["Map grass"])
+        # Up from under the sign, which blocks; then round it to the house's door.
+        for keys, line in ((["right"] * 5, "Map grass"), (["up"], "Blocked going up"),
+                           (["right"] * 2 + ["up"] * 4, "Map house")):
+            self.press(keys)
+            self.played()
+            self.assertEqual(said()[-1], line, "after " + ",".join(keys))
+        self.driver.find_element("id", "describe").click()
+        lines = said()
+        self.press(["down", "up", "up"])  # out of the door and back in: two maps
+        self.played()
+        self.assertEqual(said(), lines, "nothing said once the switch is off")
+
 
 def main():
     global ARGS
@@ -581,6 +871,7 @@ def main():
     parser.add_argument("--drive-c", required=True, help="drive C of the native bundled world")
     parser.add_argument("--page-screenshot", help="write a screenshot of the page here")
     parser.add_argument("--report-screenshot", help="write a screenshot of the report here")
+    parser.add_argument("--shots", help="write the page at each screen size here, as NAME.png")
     ARGS, rest = parser.parse_known_args()
     need_browser()
     unittest.main(argv=[sys.argv[0], "-v"] + rest)

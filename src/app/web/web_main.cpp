@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/movement.hpp"
 #include "platform/web/page_world.hpp"
 #include "platform/web/web_platform.hpp"
 #include "session/game_instance.hpp"
@@ -41,6 +42,15 @@ EM_JS(double, PageWorldFileTimeUs, (int index), { return Module.wander.world[ind
 EM_JS(int, PageFixedClock, (), { return Module.wander.fixedClock(); });
 
 EM_JS(void, PageEnded, (int end, int errorNumber), { Module.wander.ended(end, errorNumber); });
+
+// Where the game stands between two keys (see TellStep); the map's name byte for byte.
+EM_JS(void, PageStep, (int run, const char* map, int mapLength, double row, double column,
+                       int facing, int passes, int arrow), {
+  Module.wander.step({
+    run: run, map: String.fromCharCode.apply(null, HEAPU8.subarray(map, map + mapLength)),
+    row: row, column: column, facing: facing, passes: passes, arrow: arrow !== 0,
+  });
+});
 // clang-format on
 
 WebPlatform* current = nullptr;
@@ -70,15 +80,28 @@ std::vector<PageFile> PageWorld() {
   return files;
 }
 
+// What the page can know of the game between two keys, for those who have it described: the
+// map on the screen, the hero's cell and facing, the keys the run has taken and whether the last
+// was an arrow. The page tells a map entered and a step that did not move from two of these.
+void TellStep(int run, const world::GameState& state) {
+  bool arrow = runtime::TextEquals(state.keyPressed, game::ArrowKeyText(state.heroFacing));
+  PageStep(run, state.currentMap.data(), static_cast<int>(state.currentMap.size()), state.heroRow,
+           state.heroCol, static_cast<int>(state.heroFacing), state.passes, arrow ? 1 : 0);
+}
+
 void PlayOnce() {
+  static int runs = 0;
+  int run = ++runs;
   WebPlatform platform(FixedClock());
   PutOnDrive(PageWorld(), platform.Drive());
   current = &platform;
   session::SessionResult result;
   {
     session::GameInstance instance(platform);
+    platform.SetBeforeEachKey([run, &instance] { TellStep(run, instance.State()); });
     result = instance.Run();
     instance.LeaveDisplay();
+    platform.SetBeforeEachKey(nullptr);
   }
   current = nullptr;
   PageEnded(static_cast<int>(result.end), result.exitStatus);

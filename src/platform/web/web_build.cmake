@@ -55,10 +55,11 @@ target_link_options(wander_node PRIVATE
 
 # The static site: the page, its script, the program and the bundled world with its file times.
 set(site ${PROJECT_BINARY_DIR}/site)
-set(page_files ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/wander_page.js
-               ${PROJECT_SOURCE_DIR}/web/wander_page.css)
-set(site_outputs ${site}/index.html ${site}/wander_page.js ${site}/wander_page.css ${site}/wander.js
-                 ${site}/wander.wasm)
+set(page_names index.html wander_page.js wander_page.css wander_layout.js wander_input.js
+               wander_describe.js)
+list(TRANSFORM page_names PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_files)
+list(TRANSFORM page_names PREPEND ${site}/ OUTPUT_VARIABLE site_outputs)
+list(APPEND site_outputs ${site}/wander.js ${site}/wander.wasm)
 set(site_commands
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${site}

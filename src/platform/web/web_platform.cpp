@@ -52,6 +52,9 @@ constexpr int NumLockBit = 4096;
 }  // namespace
 
 std::optional<Keystroke> WebPlatform::TakeKeystroke() {
+  if (beforeEachKey_) {
+    beforeEachKey_();
+  }
   for (;;) {
     int key = PageTakeKey();
     if (key < 0) {

@@ -1,8 +1,10 @@
 // The browser backend: the canvas of the page, its key events, its clock and a world in memory.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/memory/memory_drive.hpp"
 #include "platform/platform.hpp"
@@ -32,6 +34,9 @@ class WebPlatform final : public Platform {
   DriveFiles& DriveC() override { return drive_; }
 
   MemoryDrive& Drive() { return drive_; }
+  // Called before every keystroke the game asks for, when the last key's pass is done: the
+  // page follows the game from there.
+  void SetBeforeEachKey(std::function<void()> hook) { beforeEachKey_ = std::move(hook); }
   // The screen as it stands, as an indexed PNG; empty outside graphics mode.
   std::string ScreenshotPng() const;
 
@@ -41,6 +46,7 @@ class WebPlatform final : public Platform {
   std::optional<TimeOfDay> fixedClock_;
   MemoryDrive drive_;
   const VideoMemory* memory_ = nullptr;
+  std::function<void()> beforeEachKey_;
 };
 
 }  // namespace wander::platform::web
