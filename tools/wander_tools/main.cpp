@@ -17,7 +17,7 @@ constexpr const char* Description =
 // Every group of subcommands, in the order --help lists them.
 constexpr CommandGroup Groups[] = {
     AddCheckCommands,        AddPictureCommands,          AddSourceCommands,
-    tiled::AddTiledCommands, preview::AddPreviewCommands,
+    tiled::AddTiledCommands, preview::AddPreviewCommands, replay::AddReplayCommands,
 };
 
 }  // namespace
