@@ -13,9 +13,6 @@ namespace wander::tools::replay {
 
 namespace {
 
-// A state file is a few kilobytes.
-constexpr std::size_t MaxStateBytes = 1024 * 1024;
-
 struct ReplaySettings {
   std::string recording;
   std::string world;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,18 +33,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Noon = "12:00:00.00";
-// A state file is a few kilobytes.
-constexpr std::size_t MaxStateBytes = 1024 * 1024;
 
-// Whether folder holds the folder name, in any letter case; the host's name of it, or empty.
+// The folder name in folder, in any letter case, as the host names it; empty when there is none.
 fs::path FolderIn(const fs::path& folder, std::string_view name) {
   std::error_code status;
   for (fs::directory_iterator entry(folder, status), end; !status && entry != end;
        entry.increment(status)) {
     std::string found = entry->path().filename().string();
     if (found.size() == name.size() && entry->is_directory(status) &&
-        std::equal(found.begin(), found.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+        std::equal(found.begin(), found.end(), name.begin(), [](unsigned char a, unsigned char b) {
+          return std::tolower(a) == std::tolower(b);
+        })) {
       return entry->path();
     }
   }

@@ -13,6 +13,9 @@
 
 namespace wander::tools::replay {
 
+// The largest state file read: one is a few kilobytes.
+constexpr std::size_t MaxStateBytes = 1024 * 1024;
+
 // The end of a replay: the state as the program's --state writes it, and the screen when the
 // game had set its graphics mode.
 struct ReplayEnd {
