@@ -100,7 +100,11 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
           const std::string& checkHint) {
   std::optional<RecordingPlatform> recorder;
   if (!options.player.recordFile.empty()) {
-    recorder.emplace(backend);
+    auto world = DriveWorldHash(backend.DriveC());
+    if (!world) {
+      platform::ReportProblem("wander", "warning: the recording names no world: " + world.error());
+    }
+    recorder.emplace(backend, world ? *world : std::string());
   }
   session::GameInstance instance(recorder ? *recorder : backend);
   if (std::string line = StartUpLineEndWarning(instance.Machine().drive.Files(), checkHint);
@@ -215,6 +219,23 @@ int RunGame(const Options& options, platform::HostOptions host,
   return RunOn(backend, options, lost, checkHint);
 }
 
+// Warns when a recording played again was made on another world than the one on the drive; the
+// world is read only for a recording that names one.
+void WarnOfOtherWorld(const std::string& recordedWorld, const platform::DriveFiles& drive) {
+  if (recordedWorld.empty()) {
+    return;
+  }
+  auto world = DriveWorldHash(drive);
+  if (!world) {
+    platform::ReportProblem("wander",
+                            "warning: the recording's world is not checked: " + world.error());
+    return;
+  }
+  if (std::string line = OtherWorldWarning(recordedWorld, *world); !line.empty()) {
+    platform::ReportProblem("wander", line);
+  }
+}
+
 int Play(const Options& options) {
   platform::HostOptions host;
   if (!options.clock.empty()) {
@@ -226,11 +247,13 @@ int Play(const Options& options) {
   if (!options.player.windowProblem.empty()) {
     return HostProblem(options.player.windowProblem);
   }
+  std::string recordedWorld;  // the hash of the world a recording played again was made on
   if (options.keys.starts_with("@")) {
     auto recording = ReadRecording(options.keys.substr(1));
     if (!recording) {
       return HostProblem("--keys: " + recording.error());
     }
+    recordedWorld = recording->world;
     if (!host.fixedClock && !recording->clock.empty()) {
       host.fixedClock = ParseClock(recording->clock);
       if (!host.fixedClock) {
@@ -261,6 +284,7 @@ int Play(const Options& options) {
     }
     host.gameFolder = options.gameDir;
     std::unique_ptr<platform::DriveFiles> drive = platform::MakeHostDrive({}, host.gameFolder);
+    WarnOfOtherWorld(recordedWorld, *drive);
     return RunGame(options, std::move(host), std::move(drive));
   }
   std::string driveC = options.driveC;
@@ -277,6 +301,7 @@ int Play(const Options& options) {
   if (auto checked = CheckDriveC(driveC, *drive); !checked) {
     return HostProblem(checked.error());
   }
+  WarnOfOtherWorld(recordedWorld, *drive);
   return RunGame(options, std::move(host), std::move(drive));
 }
 

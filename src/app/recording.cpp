@@ -1,13 +1,18 @@
-// Recordings: the keys a game took, when each came, the bytes of its standard input and its
-// clock, written as text and read back.
+// Recordings: the world a game was played on, the keys it took, when each came, the bytes of its
+// standard input and its clock, written as text and read back.
 #include "app/recording.hpp"
 
 #include <charconv>
 #include <cstdio>
 
 #include "app/common/bounded_read.hpp"
+#include "app/common/world_hash.hpp"
 #include "app/text_lines.hpp"
 #include "platform/keyboard/key_names.hpp"
+
+#ifndef WANDER_VERSION
+#define WANDER_VERSION "0"
+#endif
 
 namespace wander::app {
 
@@ -16,6 +21,8 @@ namespace {
 constexpr std::size_t KeysPerLine = 20;
 constexpr std::size_t InputBytesPerLine = 32;
 constexpr std::string_view Hex = "0123456789abcdef";
+// Digits enough to tell two worlds apart in a warning.
+constexpr std::size_t BriefHashDigits = 12;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') {
@@ -74,6 +81,10 @@ platform::TimeOfDay RecordingPlatform::LocalTime() {
 
 std::string RecordingPlatform::Text() const {
   std::string text = "# A game of Wander: wander --keys @FILE plays it again.\n";
+  if (!worldHash_.empty()) {
+    text += "world " + worldHash_ + "\n";
+  }
+  text += "version " WANDER_VERSION "\n";
   if (clock_) {
     char clock[32];
     std::snprintf(clock, sizeof clock, "clock %02d:%02d:%02d.%02d\n", clock_->hour % 100,
@@ -115,6 +126,14 @@ platform::Result<Recording> ParseRecording(std::string_view text,
     if (line.empty() || line[0] == '#') {
       continue;
     }
+    if (line.starts_with("world ")) {
+      recording.world = std::string(line.substr(6));
+      continue;
+    }
+    if (line.starts_with("version ")) {
+      recording.version = std::string(line.substr(8));
+      continue;
+    }
     if (line.starts_with("clock ")) {
       recording.clock = std::string(line.substr(6));
       continue;
@@ -136,7 +155,9 @@ platform::Result<Recording> ParseRecording(std::string_view text,
       continue;
     }
     if (!line.starts_with("keys ")) {
-      return refuse("neither \"clock HH:MM:SS.hh\", \"keys NAME,...\" nor \"input HEX\"");
+      return refuse(
+          "neither \"world HASH\", \"version V\", \"clock HH:MM:SS.hh\", \"keys NAME,...\" nor "
+          "\"input HEX\"");
     }
     // Each name may carry the time it came, "@MS"; a recording has them for every key or none.
     std::string names;
@@ -191,6 +212,23 @@ platform::Result<Recording> ReadRecording(const std::filesystem::path& file) {
     return platform::Problem{"cannot read " + file.string() + ": No such file or directory"};
   }
   return ParseRecording(**bytes, file);
+}
+
+platform::Result<std::string> DriveWorldHash(const platform::DriveFiles& drive) {
+  std::string gameFolder = drive.HostPathOf({"GD", "WANDER"});
+  if (gameFolder.empty()) {
+    return platform::Problem{"drive C is no host folder"};
+  }
+  return WorldFolderHash(gameFolder);
+}
+
+std::string OtherWorldWarning(const std::string& recordedWorld, const std::string& worldHash) {
+  if (recordedWorld.empty() || recordedWorld == worldHash) {
+    return {};
+  }
+  return "warning: the recording was made on the world " +
+         recordedWorld.substr(0, BriefHashDigits) + "..., and this world is " +
+         worldHash.substr(0, BriefHashDigits) + "...; it plays on all the same";
 }
 
 }  // namespace wander::app

@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "app/common/world_hash.hpp"
 #include "app/recording.hpp"
+#include "support/game_run.hpp"
+#include "support/process.hpp"
 #include "support/temp_folder.hpp"
 
 namespace wander::app {
@@ -42,6 +45,7 @@ TEST(Recording, NamesTheLineOfEveryMalformedOne) {
       {"\ninput 0g\n", "r, line 2: the input is two hex digits a byte"},
       {"input 000\n", "r, line 1: the input is two hex digits a byte"},
       {"speed 2\n", "r, line 1: neither"},
+      {"worlds abc\n", "r, line 1: neither"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -68,6 +72,64 @@ TEST(Recording, OnlyABoundedRegularFileIsRead) {
     ASSERT_FALSE(recording);
     EXPECT_NE(recording.error().find(c.said), std::string::npos) << recording.error();
   }
+}
+
+TEST(Recording, NamesItsWorldAndVersionAndOlderOnesNameNeither) {
+  auto recording = ParseRecording("world 5d81\nversion 0.1.0\nkeys up\n", "r");
+  ASSERT_TRUE(recording) << recording.error();
+  EXPECT_EQ(recording->world, "5d81");
+  EXPECT_EQ(recording->version, "0.1.0");
+  auto old = ParseRecording("clock 12:00:00.00\nkeys up\n", "r");
+  ASSERT_TRUE(old) << old.error();
+  EXPECT_EQ(old->world, "");
+  EXPECT_EQ(old->version, "");
+}
+
+TEST(Recording, WarnsOnlyOfAnotherWorldAndNamesBothBriefly) {
+  std::string mine(64, 'a');
+  std::string other(64, 'b');
+  EXPECT_EQ(OtherWorldWarning("", mine), "");  // a recording older than world lines
+  EXPECT_EQ(OtherWorldWarning(mine, mine), "");
+  EXPECT_EQ(OtherWorldWarning(mine, other),
+            "warning: the recording was made on the world aaaaaaaaaaaa..., and this world is "
+            "bbbbbbbbbbbb...; it plays on all the same");
+}
+
+// Given a game recorded on a world, when it is played again on that world and then on the world
+// changed, then only the second run warns, in one line, and both end with the same status.
+TEST(Recording, PlayedOnAChangedWorldWarnsOnceAndEndsAsBefore) {
+  testing::FixtureWorld world;
+  world.AddTile("grass", 20);
+  world.WriteMap("grass", 1);
+  world.WritePortals("//grass\n\\\\\n");
+  testing::TempFolder outputs;
+  std::string keys = (outputs.Path() / "game.keys").string();
+  auto play = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments{WANDER_BINARY, "--drive-c", world.DriveC().string(),
+                                       "--headless"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return testing::RunProgram(arguments);
+  };
+  ASSERT_EQ(play({"--keys", "up,left", "--record", keys}).exitStatus, 0);
+  auto recording = ReadRecording(keys);
+  ASSERT_TRUE(recording) << recording.error();
+  auto hash = WorldFolderHash(world.GameFolder());
+  ASSERT_TRUE(hash) << hash.error();
+  EXPECT_EQ(recording->world, *hash);
+  EXPECT_FALSE(recording->version.empty());
+
+  testing::ProcessResult same = play({"--keys", "@" + keys});
+  EXPECT_EQ(same.exitStatus, 0);
+  EXPECT_EQ(same.errors, "");
+
+  world.WriteMap("grass", 1, {{{0, 0}, "1.0"}});
+  auto changed = WorldFolderHash(world.GameFolder());
+  ASSERT_TRUE(changed) << changed.error();
+  testing::ProcessResult other = play({"--keys", "@" + keys});
+  EXPECT_EQ(other.exitStatus, 0);
+  EXPECT_EQ(other.errors, "wander: " + OtherWorldWarning(*hash, *changed) + "\n");
+  EXPECT_NE(other.errors.find(hash->substr(0, 12)), std::string::npos);
+  EXPECT_NE(other.errors.find(changed->substr(0, 12)), std::string::npos);
 }
 
 }  // namespace

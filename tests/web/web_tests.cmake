@@ -56,6 +56,14 @@ foreach(replay ${replays})
   endforeach()
 endforeach()
 
+# The replay corpus (tests/replays) played by the WebAssembly program under node, each end
+# compared by the native wander-tools replay.
+add_test(NAME node_replay_corpus
+         COMMAND ${CMAKE_COMMAND} -DTOOLS=${WANDER_HOST_BUILD}/tools/wander_tools/wander-tools
+                 "-DPROGRAM=${node_command}" -DWORK=${PROJECT_BINARY_DIR}/replay_corpus
+                 -P ${PROJECT_SOURCE_DIR}/tests/replays/replay_corpus.cmake)
+set_tests_properties(node_replay_corpus PROPERTIES TIMEOUT 300)
+
 # The page in headless Chromium, against the site served on 127.0.0.1. Without a browser the
 # tests skip, except under CI=true, where that fails.
 foreach(case Route Failure Folder HostileWorld Idle Touch Gamepad Layout Access)

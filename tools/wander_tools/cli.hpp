@@ -1,8 +1,8 @@
 // The command line of wander-tools: what every subcommand shares, and the one way to add one.
 //
 // The subcommands come in groups, one group to a folder (check/, pictures/, sources/, tiled/,
-// preview/). A group is one function `void AddXCommands(CommandLine& line)`, defined in the
-// folder's *_commands.cpp, declared below and listed in Groups in main.cpp, whose order is the
+// preview/, replay/). A group is one function `void AddXCommands(CommandLine& line)`, defined in
+// the folder's *_commands.cpp, declared below and listed in Groups in main.cpp, whose order is the
 // order of --help. In it, line.Add makes each subcommand with the run that gives its exit status,
 // and the Command it gives takes the options:
 //
@@ -129,6 +129,9 @@ void AddTiledCommands(CommandLine& line);  // tiled export, tiled import
 }
 namespace preview {
 void AddPreviewCommands(CommandLine& line);  // preview
+}
+namespace replay {
+void AddReplayCommands(CommandLine& line);  // replay
 }
 
 // --drive-c DIR and --game-dir DIR, of which at most one may be given.

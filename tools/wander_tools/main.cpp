@@ -17,7 +17,8 @@ constexpr const char* Description =
 // Every group of subcommands, in the order --help lists them.
 constexpr CommandGroup Groups[] = {
     AddCheckCommands,        AddPictureCommands,          AddSourceCommands,
-    tiled::AddTiledCommands, preview::AddPreviewCommands, AddPublishCommands,
+    tiled::AddTiledCommands, preview::AddPreviewCommands, replay::AddReplayCommands,
+    AddPublishCommands,
 };
 
 }  // namespace
