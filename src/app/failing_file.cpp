@@ -126,10 +126,14 @@ std::string LoneLineFeedFiles(platform::DriveFiles& files,
 }  // namespace
 
 std::string CheckCommand(const platform::HostOptions& host) {
+  return ToolCommand(host, "check");
+}
+
+std::string ToolCommand(const platform::HostOptions& host, const std::string& command) {
   if (!host.gameFolder.empty()) {
-    return "wander-tools check --game-dir " + ShellWord(host.gameFolder.string());
+    return "wander-tools " + command + " --game-dir " + ShellWord(host.gameFolder.string());
   }
-  return "wander-tools check --drive-c " + ShellWord(host.driveRoot.string());
+  return "wander-tools " + command + " --drive-c " + ShellWord(host.driveRoot.string());
 }
 
 std::string FailingFileLine(world::GameContext& game, const session::SessionResult& result,

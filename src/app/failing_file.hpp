@@ -31,4 +31,7 @@ std::string StartUpLineEndWarning(platform::DriveFiles& files, const std::string
 // --game-dir), the folder quoted for a shell when it needs to be.
 std::string CheckCommand(const platform::HostOptions& host);
 
+// The same for another command of the tools: "wander-tools COMMAND --drive-c DIR".
+std::string ToolCommand(const platform::HostOptions& host, const std::string& command);
+
 }  // namespace wander::app

@@ -13,6 +13,7 @@
 
 #include "app/backends.hpp"
 #include "app/common/default_drive.hpp"
+#include "app/common/kept_tile_order.hpp"
 #include "app/common/whole_file.hpp"
 #include "app/config_file.hpp"
 #include "app/failing_file.hpp"
@@ -31,6 +32,7 @@
 #include "platform/keyboard/key_names.hpp"
 #include "platform/memory/memory_parts.hpp"
 #include "session/game_instance.hpp"
+#include "world/tile_catalogue.hpp"
 
 namespace wander::app {
 
@@ -94,10 +96,40 @@ struct LostDisplay {
   std::optional<runtime::RuntimeError> pending;
 };
 
+// Before a run: one warning line when the tile files of the game folder are in another order
+// than the world keeps, as after a copy that lost their times; empty otherwise. Keeps the order
+// as KeepTileOrder says; restampHint is how to put the times back.
+std::string TileOrderWarning(runtime::Machine& machine, const std::string& restampHint) {
+  platform::DriveFiles& files = machine.drive.Files();
+  std::filesystem::path game = files.HostPathOf({"GD", "WANDER"});
+  if (game.empty()) {
+    return {};
+  }
+  auto lastTileList = [&files]() -> std::optional<TileNames> {
+    constexpr std::size_t Limit = 1024 * 1024;
+    auto bytes = platform::ReadWholeFile(files, {"GD", "WANDER", "TILE.LST"}, Limit);
+    if (!bytes) {
+      return std::nullopt;
+    }
+    return world::ListingNames(*bytes);
+  };
+  TileNames moved = KeepTileOrder(game, world::ListTileFiles(machine), lastTileList);
+  if (moved.empty()) {
+    return {};
+  }
+  std::string tiles = moved.size() == 1 ? "the tile file " + moved.front() + " is"
+                                        : "the tile files " + SomeNames(moved, 4) + " are";
+  return "warning: " + tiles + " in another order than at the last start (their files' times " +
+         "changed, as a copy that does not keep times leaves them), so the maps show other " +
+         "tiles; " + restampHint + " puts them back in the kept order (or, with --accept, " +
+         "keeps the new order)";
+}
+
 // Runs one game on the backend, then writes the screenshot, the state file and the recording
-// asked for; checkHint is how to run the world check on the game's world.
+// asked for; checkHint is how to run the world check on the game's world, restampHint how to
+// mend its tile order.
 int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost,
-          const std::string& checkHint) {
+          const std::string& checkHint, const std::string& restampHint) {
   std::optional<RecordingPlatform> recorder;
   if (!options.player.recordFile.empty()) {
     auto world = DriveWorldHash(backend.DriveC());
@@ -109,6 +141,9 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
   session::GameInstance instance(recorder ? *recorder : backend);
   if (std::string line = StartUpLineEndWarning(instance.Machine().drive.Files(), checkHint);
       !line.empty()) {
+    platform::ReportProblem("wander", line);
+  }
+  if (std::string line = TileOrderWarning(instance.Machine(), restampHint); !line.empty()) {
     platform::ReportProblem("wander", line);
   }
   lost.game = &instance.Game();
@@ -167,6 +202,7 @@ std::string WorldTitle(const Options& options, const platform::HostOptions& host
 int RunGame(const Options& options, platform::HostOptions host,
             std::unique_ptr<platform::DriveFiles> drive) {
   std::string checkHint = CheckCommand(host);
+  std::string restampHint = ToolCommand(host, "restamp");
   LostDisplay lost{{options.screenshot, options.stateFile}, nullptr, std::nullopt};
   platform::HostStandardOutput output;
   platform::HostStandardInput hostInput;
@@ -209,14 +245,14 @@ int RunGame(const Options& options, platform::HostOptions host,
     if (!backend) {
       return HostProblem(backend.error());
     }
-    return RunOn(**backend, options, lost, checkHint);
+    return RunOn(**backend, options, lost, checkHint, restampHint);
   }
   // A game without a window ends as at the end of its input when the host asks it to end.
   platform::EndInputOnTerminationSignals();
   platform::HeadlessPlatform backend(
       *drive, output,
       {.keys = std::move(host.scriptedKeys), .clock = &clock, .standardInput = &input});
-  return RunOn(backend, options, lost, checkHint);
+  return RunOn(backend, options, lost, checkHint, restampHint);
 }
 
 // Warns when a recording played again was made on another world than the one on the drive; the

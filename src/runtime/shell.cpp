@@ -251,12 +251,13 @@ CommandResult ListFolder(DosDrive& drive, std::string_view arguments) {
     Say(result, "File not found");
     return result;
   }
-  std::sort(files.begin(), files.end(), [&](const platform::FolderEntry& a, const platform::FolderEntry& b) {
-    if (options.oldestFirst && a.modifiedNs != b.modifiedNs) {
-      return a.modifiedNs < b.modifiedNs;
-    }
-    return a.name < b.name;
-  });
+  std::sort(files.begin(), files.end(),
+            [&](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+              if (options.oldestFirst && a.modifiedNs != b.modifiedNs) {
+                return a.modifiedNs < b.modifiedNs;
+              }
+              return a.name < b.name;
+            });
   for (const platform::FolderEntry& file : files) {
     result.output.append(file.name).append(LineEnd);
   }
@@ -275,24 +276,34 @@ bool WriteRedirection(DosDrive& drive, const std::string& target, std::string_vi
   return drive.Files().WriteFile(named.path->components, output);
 }
 
-}  // namespace
+// Runs a command line taken apart, with nothing written or printed yet.
+CommandResult RunCommand(Machine& machine, const CommandLine& line) {
+  CommandResult result;
+  if (line.word == "CD" || line.word == "CHDIR") {
+    return ChangeFolder(machine.drive, line.arguments);
+  }
+  if (line.word == "DIR") {
+    return ListFolder(machine.drive, line.arguments);
+  }
+  Say(result, "Bad command or file name");
+  return result;
+}
 
-void RunShellCommand(Machine& machine, const Text& command) {
+CommandLine TakeApart(const Text& command) {
   if (command.size() > MaxCommandLength) {
     RaiseError(ErrorNumber::IllegalFunctionCall, Operation::RunShellCommand);
   }
-  CommandLine line = SplitCommandLine(command);
+  return SplitCommandLine(command);
+}
+
+}  // namespace
+
+void RunShellCommand(Machine& machine, const Text& command) {
+  CommandLine line = TakeApart(command);
   if (line.word.empty() && !line.redirected) {
     return;
   }
-  CommandResult result;
-  if (line.word == "CD" || line.word == "CHDIR") {
-    result = ChangeFolder(machine.drive, line.arguments);
-  } else if (line.word == "DIR") {
-    result = ListFolder(machine.drive, line.arguments);
-  } else {
-    Say(result, "Bad command or file name");
-  }
+  CommandResult result = RunCommand(machine, line);
   machine.console.Write(result.messages);
   if (!line.redirected) {
     machine.console.Write(result.output);
@@ -302,6 +313,14 @@ void RunShellCommand(Machine& machine, const Text& command) {
   if (!WriteRedirection(machine.drive, line.target, result.output)) {
     machine.console.Write(std::string("Access denied").append(LineEnd));
   }
+}
+
+Text ShellCommandOutput(Machine& machine, const Text& command) {
+  CommandLine line = TakeApart(command);
+  if (line.word.empty()) {
+    return {};
+  }
+  return RunCommand(machine, line).output;
 }
 
 }  // namespace wander::runtime

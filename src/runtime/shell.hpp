@@ -19,4 +19,9 @@ constexpr std::size_t MaxCommandLength = 124;
 // command or file name" for anything else.
 void RunShellCommand(Machine& machine, const Text& command);
 
+// What RunShellCommand would write into the redirection target of command (or print, without
+// one), with nothing written or printed: the interpreter's messages are left out and the target
+// is not touched. For a look at what the game is about to be given. Fails as RunShellCommand.
+Text ShellCommandOutput(Machine& machine, const Text& command);
+
 }  // namespace wander::runtime

@@ -9,12 +9,19 @@ using runtime::Extended;
 using runtime::RoundToInteger;
 using runtime::StoreNumber;
 
+namespace {
+
+// The listing that numbers the tiles: bare names, oldest file first, into "tile.lst".
+constexpr const char* TileListCommand = "dir c:\\gd\\wander\\tiles\\*.grh > tile.lst /b/od";
+
+}  // namespace
+
 void LoadTileCatalogue(GameContext& game) {
   runtime::RoutineScope scope(runtime::Routine::LoadTileCatalogue);
   runtime::InputChannels& channels = game.machine.channels;
   GameState& state = game.state;
 
-  runtime::RunShellCommand(game.machine, "dir c:\\gd\\wander\\tiles\\*.grh > tile.lst /b/od");
+  runtime::RunShellCommand(game.machine, TileListCommand);
 
   channels.OpenForInput("tile.lst", CatalogueChannel);
   Text scratch;
@@ -37,6 +44,26 @@ void LoadTileCatalogue(GameContext& game) {
     }
   }
   channels.CloseChannel(CatalogueChannel);
+}
+
+std::vector<Text> ListTileFiles(runtime::Machine& machine) {
+  return ListingNames(runtime::ShellCommandOutput(machine, TileListCommand));
+}
+
+std::vector<Text> ListingNames(std::string_view listing) {
+  std::vector<Text> names;
+  while (!listing.empty()) {
+    std::size_t end = listing.find('\n');
+    std::string_view line = listing.substr(0, end);
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    if (!line.empty()) {
+      names.emplace_back(line);
+    }
+    listing.remove_prefix(end == std::string_view::npos ? listing.size() : end + 1);
+  }
+  return names;
 }
 
 }  // namespace wander::world

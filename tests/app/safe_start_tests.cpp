@@ -146,9 +146,10 @@ TEST(StartsTogether, FortyGamesOnOneFolderOfTwoThousandTilesEachSeeTheWholeList)
       EXPECT_EQ(ReadAll(out.Path() / (name + ".png")), loneShot) << name;
     }
   }
-  // No scratch file is left in the game folder.
+  // No scratch file is left in the game folder: the kept tile order is its one dot file.
   for (const fs::directory_entry& entry : fs::directory_iterator(world.GameFolder())) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(!name.starts_with(".") || name == ".wander-tiles") << entry.path();
   }
 }
 

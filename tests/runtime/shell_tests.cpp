@@ -78,6 +78,11 @@ TEST(RunShellCommand, ListsTileFilesIntoTheListingFile) {
     EXPECT_EQ(shell.Run(c.command), "") << c.command;
     // A new file takes the name as DOS spells it.
     EXPECT_EQ(shell.folder.Read("gd/wander/TILE.LST"), c.listing) << c.command;
+    // Asked for what it would write, it gives the same listing and writes and prints nothing.
+    Shell look;
+    EXPECT_EQ(ShellCommandOutput(look.machine, c.command), c.listing) << c.command;
+    EXPECT_EQ(look.host.output.text, "") << c.command;
+    EXPECT_FALSE(std::filesystem::exists(look.folder.Path() / "gd/wander/TILE.LST")) << c.command;
   }
 }
 

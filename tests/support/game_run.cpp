@@ -62,7 +62,9 @@ void CopyDrive(const std::filesystem::path& from, const std::filesystem::path& t
       fs::create_directories(target);
       continue;
     }
-    if (entry.path().filename() == "TILE.LST" || entry.path().filename() == "tile.lst") {
+    // The game's own list, and the program's note of the order it last saw, are no part of it.
+    if (entry.path().filename() == "TILE.LST" || entry.path().filename() == "tile.lst" ||
+        entry.path().filename() == ".wander-tiles") {
       continue;
     }
     fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);

@@ -68,7 +68,8 @@ class FixtureWorld {
 };
 
 // Copies a drive folder (the bundled world, say) into a fresh folder with the files' times, so
-// that a test's run writes its "tile.lst" there and not into the shared world.
+// that a test's run writes its "tile.lst" there and not into the shared world. The tile list and
+// the kept tile order, which runs on the source leave behind, are not copied.
 void CopyDrive(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The drive C of the bundled world in the build tree.

@@ -55,6 +55,7 @@ struct Settings {
   std::string sources;
   std::string previews;
   std::string order;
+  bool accept = false;  // restamp's: keep the present tile order instead
   bool replace = false;
   bool singleFile = false;
   std::string page;  // publish's page folder

@@ -1,7 +1,8 @@
-// The checks of the tile catalogue: the listing of the tiles folder against the world's last
-// "tile.lst" (and its manifest), the tile files' times, and "boundary.lst".
+// The checks of the tile catalogue: the listing of the tiles folder against the world's kept tile
+// order or its last "tile.lst" (and its manifest), the tile files' times, and "boundary.lst".
 #include <algorithm>
 
+#include "app/common/kept_tile_order.hpp"
 #include "check_context.hpp"
 #include "sources/tile_list.hpp"
 #include "sources/world_source.hpp"
@@ -16,9 +17,14 @@ using world::CatalogueChannel;
 
 namespace {
 
-// The world's own "tile.lst" from its last start, read as LoadTileCatalogue reads it.
+// The order the tiles had: the world's kept tile order, which a start that found them moved
+// left as it was; else its own "tile.lst" from its last start, read as LoadTileCatalogue reads it.
 void ReadLastTileList(CheckContext& context) {
-  std::optional<std::vector<Text>> list = ReadTileList(context.session.Machine());
+  std::optional<std::vector<Text>> list = app::ReadKeptTileOrder(context.location.GameFolderPath());
+  context.tileOrderKept = list.has_value();
+  if (!list) {
+    list = ReadTileList(context.session.Machine());
+  }
   context.hasLastTileList = list.has_value();
   context.lastTileList = list.value_or(std::vector<Text>{});
 }
@@ -221,7 +227,10 @@ void CheckTileNumbers(CheckContext& context) {
                          : "--game-dir " + context.location.gameFolder.string();
   if (context.hasLastTileList) {
     TellMovedTiles(
-        context, context.lastTileList, "the world's last tile.lst",
+        context, context.lastTileList,
+        context.tileOrderKept
+            ? "the world's kept tile order (" + std::string(app::KeptTileOrderFile) + ")"
+            : std::string("the world's last tile.lst"),
         "\"wander-tools restamp " + mend + "\" gives the tile files times in that order again");
   }
   if (context.sources.empty()) {

@@ -66,9 +66,12 @@ struct CheckContext {
 
   // Text files whose line ends are broken: their contents are not looked into further, so that
   // each is told once, at its cause.
-  std::set<std::string> brokenLineEnds;     // upper-case names as the game uses them
-  std::vector<runtime::Text> lastTileList;  // the world's own "tile.lst", read before the check
+  std::set<std::string> brokenLineEnds;  // upper-case names as the game uses them
+  // The order the tiles had: the world's kept tile order, else its own "tile.lst", read before
+  // the check.
+  std::vector<runtime::Text> lastTileList;
   bool hasLastTileList = false;
+  bool tileOrderKept = false;              // whether lastTileList is the kept order
   std::vector<runtime::Single> flags;      // "boundary.lst" as read
   std::map<runtime::Text, MapScan> scans;  // by the name the map was asked for
   std::set<int> tilesDrawn;

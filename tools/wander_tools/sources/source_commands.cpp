@@ -62,11 +62,21 @@ int RunRestamp(const Settings& settings) {
   if (!location) {
     return OptionProblem;
   }
-  RestampReport report = Restamp(*location, settings.sources);
+  if (settings.accept && !settings.sources.empty()) {
+    platform::ReportProblem("wander-tools", "--accept changes no time: it takes no --sources");
+    return OptionProblem;
+  }
+  RestampReport report =
+      settings.accept ? AcceptTileOrder(*location) : Restamp(*location, settings.sources);
   Warn(report.warnings);
   if (!report.error.empty()) {
     platform::ReportProblem("wander-tools", report.error);
     return Failed;
+  }
+  if (settings.accept) {
+    std::cout << "kept the present order of " << report.stamped << " tile files as the tile "
+              << "order of " << location->GameFolderPath().string() << "\n";
+    return 0;
   }
   std::cout << "restamped " << report.stamped << " tile files of "
             << location->GameFolderPath().string() << " in the order of " << report.order << "\n";
@@ -170,16 +180,20 @@ void AddSourceCommands(CommandLine& line) {
 
   Command restamp = line.Add(
       line.program, "restamp",
-      "Give the tile files times in the order of the world's last tile.lst (or of the manifest "
-      "of its sources), so that the game numbers them as before: the mend for a tile saved "
-      "anew in an editor or a world copied without its dates (cp -r). Tile files in neither "
-      "follow, in their present order. Only the files' times change.",
+      "Give the tile files times in the order the world keeps (.wander-tiles in the game "
+      "folder, the listing of a start before the tiles moved), else of its last tile.lst (or of "
+      "the manifest of its sources), so that the game numbers them as before: the mend for a "
+      "tile saved anew in an editor or a world copied without its dates (cp -r). Tile files in "
+      "neither follow, in their present order. Only the files' times change.",
       [&] { return RunRestamp(settings); });
   AddWorldOptions(restamp, settings);
   restamp
       .Add("--sources", settings.sources,
            "Take the order from the manifest of these world sources instead of tile.lst")
       .TypeName("SRC");
+  restamp.Flag("--accept", settings.accept,
+               "Change no time: keep the order the game gives the tiles now as the world's tile "
+               "order, for tiles moved on purpose");
 }
 
 }  // namespace wander::tools

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/common/kept_tile_order.hpp"
 #include "world/tile_catalogue.hpp"
 #include "world_files.hpp"
 #include "world_source.hpp"
@@ -35,6 +36,7 @@ RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {
   RestampReport report;
   ToolSession session(location);
   session.EnterGameFolder();
+  fs::path game = location.GameFolderPath();
   std::vector<Text> order;
   if (!sources.empty()) {
     platform::Result<WorldSource> world = ReadWorldSource(sources);
@@ -46,6 +48,9 @@ RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {
       order.push_back(runtime::UpperCase(tile.name + ".grh"));
     }
     report.order = (sources / "tiles.manifest").string();
+  } else if (std::optional<app::TileNames> kept = app::ReadKeptTileOrder(game)) {
+    order = std::move(*kept);
+    report.order = app::KeptTileOrderFile;
   } else {
     std::optional<std::vector<Text>> list = ReadTileList(session.Machine());
     if (!list) {
@@ -71,7 +76,6 @@ RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {
       order.push_back(name);
     }
   }
-  fs::path game = location.GameFolderPath();
   for (std::size_t i = 0; i < order.size(); ++i) {
     std::optional<fs::path> file = FindHostPath(game, {"TILES", order[i]});
     if (!file) {
@@ -85,6 +89,28 @@ RestampReport Restamp(const WorldLocation& location, const fs::path& sources) {
     }
     ++report.stamped;
   }
+  // The order mended is the one to keep, new tiles and all; a fresh look sees the new times.
+  ToolSession after(location);
+  if (auto kept = app::WriteKeptTileOrder(game, world::ListTileFiles(after.Machine())); !kept) {
+    report.warnings.push_back(kept.error());
+  }
+  return report;
+}
+
+RestampReport AcceptTileOrder(const WorldLocation& location) {
+  RestampReport report;
+  ToolSession session(location);
+  std::vector<Text> listing = world::ListTileFiles(session.Machine());
+  if (listing.empty()) {
+    report.error = "the world holds no tile files (*.grh) to keep the order of";
+    return report;
+  }
+  if (auto kept = app::WriteKeptTileOrder(location.GameFolderPath(), listing); !kept) {
+    report.error = kept.error();
+    return report;
+  }
+  report.stamped = static_cast<int>(listing.size());
+  report.order = "the listing";
   return report;
 }
 

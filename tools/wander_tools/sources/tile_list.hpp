@@ -21,13 +21,17 @@ struct RestampReport {
   std::string error;  // empty when the times were set
   std::vector<std::string> warnings;
   int stamped = 0;
-  std::string order;  // what gave the order: "tile.lst" or the manifest's path
+  std::string order;  // what gave the order: ".wander-tiles", "tile.lst" or the manifest's path
 };
 
-// Gives every tile file of the world the time of its place in the order (the world's last
-// "tile.lst", or the manifest of the sources when sources is not empty), so that the game's
-// listing numbers them in that order again. Tile files not in the order follow, in the order the
-// listing gives them now.
+// Gives every tile file of the world the time of its place in the order (the world's kept tile
+// order, else its last "tile.lst", or the manifest of the sources when sources is not empty), so
+// that the game's listing numbers them in that order again. Tile files not in the order follow,
+// in the order the listing gives them now. The listing that results becomes the kept order.
 RestampReport Restamp(const WorldLocation& location, const std::filesystem::path& sources);
+
+// Keeps the order the game lists the tiles in now as the world's tile order, changing no time:
+// for tiles that were moved on purpose. stamped counts the tiles kept.
+RestampReport AcceptTileOrder(const WorldLocation& location);
 
 }  // namespace wander::tools
