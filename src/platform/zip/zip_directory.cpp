@@ -190,6 +190,7 @@ Result<CheckedEntry> ReadEntry(std::string_view archive, std::size_t& position,
   entry.method = method == 0 ? Method::Stored : Method::Deflated;
   entry.dosTime = static_cast<std::uint16_t>(Read16(record, 12));
   entry.dosDate = static_cast<std::uint16_t>(Read16(record, 14));
+  entry.crc = Read32(record, 16);
   entry.packedSize = Read32(record, 20);
   entry.size = Read32(record, 24);
   std::uint64_t local = Read32(record, 42);

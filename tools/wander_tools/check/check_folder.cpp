@@ -165,6 +165,10 @@ void CheckHostNames(CheckContext& context) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, status)) {
       std::string name = entry.path().filename().string();
       std::string shown = fs::relative(entry.path(), game, status).generic_string();
+      // Names with a leading dot are the host's own notes (a copy's mark, .git), no world's.
+      if (name.starts_with('.')) {
+        continue;
+      }
       if (!platform::IsVisibleDosName(name)) {
         context.sink.Add(
             Severity::Warning, shown, 0,
