@@ -60,4 +60,7 @@ struct ZipEntry {
 // MaxArchiveBytes long.
 Result<std::vector<ZipEntry>> ReadZipDirectory(std::string_view archive);
 
+// A name of the archive as a message shows it: quoted, control bytes as "?".
+std::string ShownName(std::string_view name);
+
 }  // namespace wander::platform::zip

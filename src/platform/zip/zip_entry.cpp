@@ -10,15 +10,6 @@ namespace wander::platform::zip {
 
 namespace {
 
-// A path as a message shows it, quoted, control bytes as "?".
-std::string Shown(std::string_view path) {
-  std::string shown = "\"";
-  for (char byte : path) {
-    shown += static_cast<unsigned char>(byte) < 0x20 ? '?' : byte;
-  }
-  return shown + "\"";
-}
-
 std::uint32_t Crc32(std::string_view bytes) {
   uLong crc = crc32(0L, Z_NULL, 0);
   while (!bytes.empty()) {
@@ -57,12 +48,12 @@ Result<std::string> ReadZipEntry(std::string_view archive, const ZipEntry& entry
   } else {
     bytes.resize(static_cast<std::size_t>(entry.size));
     if (!Inflate(packed, bytes)) {
-      return Problem{Shown(entry.path) + " does not unpack to its " + std::to_string(entry.size) +
-                     " bytes; the archive is damaged"};
+      return Problem{ShownName(entry.path) + " does not unpack to its " +
+                     std::to_string(entry.size) + " bytes; the archive is damaged"};
     }
   }
   if (Crc32(bytes) != entry.crc) {
-    return Problem{Shown(entry.path) + " does not match its checksum; the archive is damaged"};
+    return Problem{ShownName(entry.path) + " does not match its checksum; the archive is damaged"};
   }
   return bytes;
 }
