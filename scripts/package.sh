@@ -146,7 +146,7 @@ grep -q '"end": *"esc"' "$home/packed.json" || {
 mime=$(mktemp -d)
 mkdir -p "$mime/mime/packages"
 cp /usr/share/mime/packages/wander.xml "$mime/mime/packages/"
-update-mime-database "$mime/mime"
+XDG_DATA_DIRS="$mime:/usr/share" update-mime-database "$mime/mime"
 type=$(env XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$mime" XDG_DATA_DIRS="$mime:/usr/share" \
   xdg-mime query filetype "$home/bundled.wander")
 rm -rf "$mime"

@@ -218,6 +218,35 @@ TEST_F(Pack, AWorldTheGameCannotDrawIsPackedWithoutACoverAndSaysSo) {
   EXPECT_EQ(listing.output.find("cover.png"), std::string::npos) << listing.output;
 }
 
+TEST_F(Pack, StartsAtTheSameTimeAgreeOnOneUnpackedFolder) {
+  FixtureWorld world;
+  SmallWorld(world);
+  std::string file = (out.Path() / "w.wander").string();
+  ASSERT_EQ(RunProgram({WANDER_TOOLS_BINARY, "pack", "--game-dir", world.GameFolder().string(),
+                        "-o", file})
+                .exitStatus,
+            0);
+  // Given eight games started together on the file, each writing its state.
+  std::string script =
+      "for n in 1 2 3 4 5 6 7 8; do \"$1\" --headless \"$2\" --keys up,esc --state \"$3/$n.json\" "
+      "& done; wait";
+  ProcessResult runs =
+      RunProgram({"/bin/sh", "-c", script, "sh", WANDER_BINARY, file, out.Path().string()});
+  ASSERT_EQ(runs.exitStatus, 0) << runs.errors;
+  EXPECT_EQ(runs.errors, "");
+  for (int n = 1; n <= 8; ++n) {
+    EXPECT_EQ(out.Read(std::to_string(n) + ".json"), out.Read("1.json")) << n;
+  }
+  EXPECT_FALSE(out.Read("1.json").empty());
+  int folders = 0;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(data.Path() / "wander" / "worlds")) {
+    EXPECT_EQ(entry.path().filename().string().size(), 64u) << entry.path();
+    ++folders;
+  }
+  EXPECT_EQ(folders, 1);
+}
+
 TEST_F(Pack, AWorldArgumentWithDriveCOrGameDirIsAnOptionsError) {
   FixtureWorld world;
   SmallWorld(world);
