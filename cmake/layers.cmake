@@ -30,7 +30,7 @@ set(wander_layers
   "sdl        | platform/sdl         | window png host keyboard                     | host | native"
   "sdl_module | platform/sdl/module  | sdl                                          | host | none"
   "web        | platform/web         | headless png keyboard host                   | host | web"
-  "app_common | app/common           | host                                         | host | all"
+  "app_common | app/common           | host zip                                     | host | all"
   "app        | app                  | session headless png keyboard window app_common | host | all"
   "app_web    | app/web              | app web zip                                  | host | none")
 

@@ -27,7 +27,9 @@ rm -rf "$folder/seeds"
 # The archive reader starts from the world packed as the page gets it.
 if [ -d "$world" ]; then
   mkdir -p "$folder/seeds/zip_directory_fuzzer"
-  python3 web/pack_world.py "$world" "$folder/seeds/zip_directory_fuzzer/world.zip"
+  tools="$folder/tools/wander_tools/wander-tools"
+  [ -x "$tools" ] || tools=build/tools/wander_tools/wander-tools
+  "$tools" pack --game-dir "$world" -o "$folder/seeds/zip_directory_fuzzer/world.zip" >/dev/null
 fi
 
 # The longest input each target is given: room for its files, little more.

@@ -2,8 +2,9 @@
 # Builds the Debian package of Wander into build-package and, with --check, installs it with apt
 # on this machine, plays a headless game with it as a user of its own with a fresh home, and one
 # in a window (its window module), shows a map in the tools' preview window (the same module),
-# runs lintian and appstreamcli on it, and removes it again: package.sh [--check]. The check
-# first reads the package itself: its description, its maintainer and its binaries' hardening.
+# packs a world, plays it and asks the desktop for its type, runs lintian and appstreamcli on it,
+# and removes it again: package.sh [--check]. The check first reads the package itself: its
+# description, its maintainer and its binaries' hardening.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -138,6 +139,34 @@ shown=$("${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin SDL_VID
   exit 1
 }
 echo "package: the installed wander-tools preview showed a map in a window of the dummy video driver"
+# A world packed by the installed tools plays headless, and the desktop knows its type from the
+# package's MIME data alone (a database of its own, read as a GNOME desktop reads it).
+"${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin wander-tools pack \
+  --drive-c "$home/.local/share/wander/drive_c" -o "$home/bundled.wander" --name Bundled >/dev/null
+"${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin wander "$home/bundled.wander" \
+  --headless --clock 12:00:00.00 --keys right,esc --state "$home/packed.json"
+grep -q '"end": *"esc"' "$home/packed.json" || {
+  echo "package: the installed game did not play a packed world:"
+  cat "$home/packed.json"
+  exit 1
+}
+mime=$(mktemp -d)
+mkdir -p "$mime/mime/packages"
+cp /usr/share/mime/packages/wander.xml "$mime/mime/packages/"
+XDG_DATA_DIRS="$mime:/usr/share" update-mime-database "$mime/mime"
+type=$(env XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$mime" XDG_DATA_DIRS="$mime:/usr/share" \
+  xdg-mime query filetype "$home/bundled.wander")
+rm -rf "$mime"
+[ "$type" = "application/x-wander-world" ] || {
+  echo "package: a packed world is of the type \"$type\", not application/x-wander-world"
+  exit 1
+}
+grep -q '^MimeType=application/x-wander-world;$' /usr/share/applications/wander.desktop || {
+  echo "package: the desktop entry does not open world files"
+  exit 1
+}
+desktop-file-validate /usr/share/applications/wander.desktop
+echo "package: a packed world played, and the desktop knows it as application/x-wander-world"
 rm -rf "$home"
 
 echo "package: the installed description:"

@@ -8,16 +8,17 @@ set -euo pipefail
 # (wander-window.so) links SDL, whose headers bring X11's along; the program itself links neither.
 play_packages=(
   build-essential cmake pkg-config ninja-build
-  libsdl2-dev libpng-dev libcli11-dev nlohmann-json3-dev libpugixml-dev nettle-dev
+  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev nlohmann-json3-dev libpugixml-dev nettle-dev
 )
 
 # What the web build needs besides (scripts/web.sh): the compiler to WebAssembly, and python3
-# for packing the world and serving the site.
+# for serving the site.
 web_packages=(emscripten python3)
 
 # What the tests, the sanitizers, the fuzz targets, the benchmarks and the package (its manual
-# pages and its checks) need besides; the X server, xdotool and ImageMagick only for the window
-# tests (tests/x11) and the window benchmarks.
+# pages and its checks, the desktop entry and the world files' type among them) need besides;
+# the X server, xdotool and ImageMagick only for the window tests (tests/x11) and the window
+# benchmarks.
 test_packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
@@ -25,6 +26,7 @@ test_packages=(
   python3
   chromium chromium-driver python3-selenium
   scdoc lintian appstream
+  shared-mime-info xdg-utils libglib2.0-bin desktop-file-utils
 )
 
 case ${1:-test} in

@@ -35,9 +35,10 @@ done
 jobs=${WANDER_JOBS:-$(nproc)}
 scripts/setup.sh web
 
-# The native build gives the bundled world and the program the tests compare with.
+# The native build gives the bundled world, the tools that pack it and the program the tests
+# compare with.
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target wander bundled_world -- -j"$jobs"
+cmake --build build --target wander wander-tools bundled_world -- -j"$jobs"
 
 # emcc runs its JavaScript parts with the node it finds, which needs Debian's modules.
 export NODE_PATH=/usr/share/nodejs

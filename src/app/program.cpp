@@ -15,6 +15,7 @@
 #include "app/common/default_drive.hpp"
 #include "app/common/kept_tile_order.hpp"
 #include "app/common/whole_file.hpp"
+#include "app/common/world_argument.hpp"
 #include "app/config_file.hpp"
 #include "app/failing_file.hpp"
 #include "app/help_format.hpp"
@@ -47,6 +48,9 @@ struct Options {
   std::string gameDir;
   bool driveCGiven = false;
   bool gameDirGiven = false;
+  std::string world;  // the positional WORLD
+  // The window's title for a world from a world file; empty: made from the folder.
+  std::string worldTitle;
   bool headless = false;
   std::string keys;
   std::string clock;
@@ -59,8 +63,10 @@ constexpr const char* Description =
     "Wander: a tile-map walking game. The arrow keys move the hero, Esc ends the game.\n"
     "\n"
     "The game reads its world from the folder GD\\WANDER of drive C, a host folder chosen with\n"
-    "--drive-c (by default the bundled world). Only host files with 8.3 names (at most eight\n"
-    "characters, a dot and three) are visible to the game; letter case does not matter.\n"
+    "--drive-c (by default the bundled world), or named alone: wander NAME.wander plays a\n"
+    "world file, and a drive C or game folder may be named so too. Only host files with 8.3\n"
+    "names (at most eight characters, a dot and three) are visible to the game; letter case\n"
+    "does not matter.\n"
     "\n"
     "Keys in the window: arrows (or the number pad) move; Esc ends the game; any other key\n"
     "redraws the hero. A game controller's d-pad or left stick moves, its Back button is Esc.\n"
@@ -175,6 +181,9 @@ int RunOn(platform::Platform& backend, const Options& options, LostDisplay& lost
 
 // The window's title: the game's, and the world's folder unless it is the bundled world.
 std::string WorldTitle(const Options& options, const platform::HostOptions& host) {
+  if (!options.worldTitle.empty()) {
+    return options.worldTitle;
+  }
   std::filesystem::path folder = options.gameDirGiven ? host.gameFolder : host.driveRoot;
   if (!options.gameDirGiven && !options.driveCGiven) {
     return "Wander";
@@ -341,6 +350,37 @@ int Play(const Options& options) {
   return RunGame(options, std::move(host), std::move(drive));
 }
 
+// The world named alone, or a world file named by --drive-c or --game-dir, as the folder it is
+// played from: a world file is unpacked and played as --game-dir there.
+platform::Result<void> ResolveWorldOptions(Options& options) {
+  std::error_code ignored;
+  bool isFile = false;
+  WorldNaming naming = WorldNaming::ByShape;
+  std::string given = options.world;
+  if (options.driveCGiven || options.gameDirGiven) {
+    given = options.driveCGiven ? options.driveC : options.gameDir;
+    naming = options.driveCGiven ? WorldNaming::DriveC : WorldNaming::GameDir;
+    isFile = std::filesystem::is_regular_file(given, ignored);
+  }
+  if (options.world.empty() && !isFile) {
+    return {};
+  }
+  platform::Result<WorldPlace> place = ResolveWorld(given, naming);
+  if (!place) {
+    return platform::Problem{place.error()};
+  }
+  options.driveCGiven = !place->driveC.empty();
+  options.gameDirGiven = !place->gameFolder.empty();
+  options.driveC = place->driveC.string();
+  options.gameDir = place->gameFolder.string();
+  if (place->fromWorldFile) {
+    std::string name = place->info ? place->info->name : "";
+    options.worldTitle =
+        "Wander: " + (name.empty() ? std::filesystem::path(given).stem().string() : name);
+  }
+  return {};
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -360,6 +400,14 @@ int Main(int argc, char** argv) {
                                  "the folder GD\\WANDER, which is DIR")
                       ->type_name("DIR");
   gameDir->excludes(app.get_option("--drive-c"));
+  app.add_option("WORLD", options.world,
+                 "The world to play: a world file (NAME.wander, or a .zip of a game folder), "
+                 "unpacked once into $XDG_DATA_HOME/wander/worlds; a drive C folder (it holds a "
+                 "folder GD); or a game folder. --drive-c and --game-dir also take a world file")
+      ->type_name("WORLD")
+      ->excludes(gameDir)
+      ->excludes(app.get_option("--drive-c"))
+      ->configurable(false);
   app.add_flag("--headless", options.headless,
                "Run without a window: the screen in memory only, the report on standard output "
                "without prompt")
@@ -396,6 +444,9 @@ int Main(int argc, char** argv) {
   }
   options.driveCGiven = app.count("--drive-c") > 0;
   options.gameDirGiven = app.count("--game-dir") > 0;
+  if (auto world = ResolveWorldOptions(options); !world) {
+    return HostProblem(world.error());
+  }
   // The window's last full screen state stays in the settings file for the next game.
   std::filesystem::path settingsFile = SettingsFile(app, options.player);
   options.player.window.fullscreenChanged = [settingsFile](bool fullscreen) -> std::string {

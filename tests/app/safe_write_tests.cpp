@@ -52,8 +52,9 @@ TEST_F(SafeWrites, AFolderThatHoldsNoWorldIsRefusedBeforeAnythingIsWritten) {
       {{WANDER_BINARY, "--drive-c", out.Path().string(), "--headless"}, "holds no folder GD"},
       {{WANDER_BINARY, "--drive-c", "/", "--headless"}, "holds no folder GD"},
       {{WANDER_BINARY, "--drive-c", "", "--headless"}, "--drive-c wants a folder"},
+      // A file is taken for a world file, and this one is none.
       {{WANDER_BINARY, "--game-dir", (out.Path() / "tile.lst").string(), "--headless"},
-       "no folder"},
+       "it is not a .zip archive"},
       {{WANDER_BINARY, "--game-dir", "", "--headless"}, "no folder"},
   };
   for (const auto& c : cases) {

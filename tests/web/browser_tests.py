@@ -26,8 +26,6 @@ import unittest
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "web"))
-import pack_world  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -35,6 +33,12 @@ CLOCK = "21:30:00.00"  # the evening tint, so that the clock of the address is s
 SKIPPED = 77
 
 ARGS = None
+
+
+def pack(game_folder, archive):
+    """Packs a game folder into a world file with the native tools, as makers do."""
+    subprocess.run([ARGS.tools, "pack", "--game-dir", game_folder, "-o", archive], check=True,
+                   stdout=subprocess.DEVNULL)
 
 # Three portals of the bundled world, leg by leg: into the house, out through the gap in its
 # wall, and off the meadow's east edge into the lake map.
@@ -311,7 +315,7 @@ class FailureTests(PageTest):
         world = os.path.join(self.site.folder, "fixtures", "nomap")
         shutil.copytree(os.path.join(ARGS.drive_c, "gd", "wander"), world)
         os.remove(os.path.join(world, "maps", "grass.map"))
-        pack_world.pack(world, os.path.join(self.site.folder, "fixtures", "nomap.zip"))
+        pack(world, os.path.join(self.site.folder, "fixtures", "nomap.zip"))
 
         self.open("?world=fixtures/nomap.zip&clock=" + CLOCK)
         time.sleep(1.0)
@@ -362,7 +366,7 @@ class FolderTests(PageTest):
         # Given the bundled world packed without its well-known name, and the route's first leg.
         archive = os.path.join(self.site.folder, "fixtures", "dropped.zip")
         os.makedirs(os.path.dirname(archive), exist_ok=True)
-        pack_world.pack(os.path.join(ARGS.drive_c, "gd", "wander"), archive)
+        pack(os.path.join(ARGS.drive_c, "gd", "wander"), archive)
         self.open("?clock=" + CLOCK)
         self.press(ROUTE[0])
         self.played()
@@ -449,8 +453,7 @@ class HostileWorldTests(PageTest):
         for name, entries in archives.items():
             with open(os.path.join(fixtures, name), "wb") as out:
                 out.write(raw_zip(entries))
-        pack_world.pack(os.path.join(ARGS.drive_c, "gd", "wander"),
-                        os.path.join(fixtures, "good.zip"))
+        pack(os.path.join(ARGS.drive_c, "gd", "wander"), os.path.join(fixtures, "good.zip"))
         # Folders: one with more files than a world may hold, one with a file above the limit
         # of one file (sparse, so it costs no disk).
         cls.folders = tempfile.mkdtemp(prefix="wander-folders-")
@@ -868,6 +871,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", required=True, help="the built site folder")
     parser.add_argument("--native", required=True, help="the native wander program")
+    parser.add_argument("--tools", required=True, help="the native wander-tools program")
     parser.add_argument("--drive-c", required=True, help="drive C of the native bundled world")
     parser.add_argument("--page-screenshot", help="write a screenshot of the page here")
     parser.add_argument("--report-screenshot", help="write a screenshot of the report here")

@@ -70,6 +70,7 @@ foreach(case Route Failure Folder HostileWorld Idle Touch Gamepad Layout Access)
   add_test(NAME browser_${case}
            COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/web/browser_tests.py
                    --site ${PROJECT_BINARY_DIR}/site --native ${WANDER_HOST_BUILD}/src/wander
+                   --tools ${WANDER_HOST_BUILD}/tools/wander_tools/wander-tools
                    --drive-c ${WANDER_HOST_BUILD}/drive_c ${case}Tests)
   set_tests_properties(browser_${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()

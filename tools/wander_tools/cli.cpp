@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/common/default_drive.hpp"
+#include "app/common/world_argument.hpp"
 #include "platform/host/host_streams.hpp"
 
 namespace wander::tools {
@@ -85,12 +86,12 @@ void AddWorldOptions(Command command, Settings& settings) {
       command.App()
           .add_option("--drive-c", settings.driveC,
                       "Host folder that serves as drive C; the world is its gd/wander (by "
-                      "default the bundled world)")
+                      "default the bundled world). A world file (.wander, .zip) too")
           ->type_name("DIR");
   command.App()
       .add_option("--game-dir", settings.gameDir,
                   "The game folder itself (what the game calls C:\\GD\\WANDER), instead of "
-                  "--drive-c")
+                  "--drive-c; or a world file")
       ->type_name("DIR")
       ->excludes(drive);
 }
@@ -112,6 +113,15 @@ void AddHour(Command command, int& hour) {
 
 std::optional<WorldLocation> Locate(const Settings& settings) {
   std::error_code status;
+  const std::string& named = settings.gameDir.empty() ? settings.driveC : settings.gameDir;
+  if (!named.empty() && fs::is_regular_file(named, status)) {
+    auto place = app::ResolveWorld(named, app::WorldNaming::GameDir);
+    if (!place) {
+      platform::ReportProblem("wander-tools", place.error());
+      return std::nullopt;
+    }
+    return WorldLocation::GameFolder(place->gameFolder);
+  }
   if (!settings.gameDir.empty()) {
     if (!fs::is_directory(settings.gameDir, status)) {
       platform::ReportProblem("wander-tools", "the game folder \"" + settings.gameDir +

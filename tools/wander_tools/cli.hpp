@@ -59,6 +59,13 @@ struct Settings {
   bool replace = false;
   bool singleFile = false;
   std::string page;  // publish's page folder
+  // pack's: the world's words for world.json, and whether errors refuse it.
+  std::string name;
+  std::string author;
+  std::string licence;
+  std::string worldVersion;
+  std::string description;
+  bool strict = false;
 };
 
 // An option just added to a command, to say more of it; each call gives the option back.
@@ -142,8 +149,9 @@ void AddOutput(Command command, std::string& output, const char* kind);
 // --hour 0..23.
 void AddHour(Command command, int& hour);
 
-// The world the options name: --game-dir, --drive-c, or the bundled world. nullopt (and the
-// reason on standard error) when there is none.
+// The world the options name: --game-dir, --drive-c (either may name a world file, which is
+// unpacked as the game unpacks it), or the bundled world. nullopt (and the reason on standard
+// error) when there is none.
 std::optional<WorldLocation> Locate(const Settings& settings);
 // Tells each warning on standard error, as "wander-tools: warning: ...".
 void Warn(const Warnings& warnings);

@@ -65,15 +65,20 @@ set(site_commands
   COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${site}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:wander_page>
           ${PROJECT_BINARY_DIR}/wander.wasm ${site})
+# The world is packed by the native build's wander-tools, as makers pack theirs.
+set(host_tools ${WANDER_HOST_BUILD}/tools/wander_tools/wander-tools)
 if(WANDER_WORLD_DRIVE_C)
+  if(NOT EXISTS ${host_tools})
+    message(FATAL_ERROR "The site's world is packed by wander-tools: set WANDER_HOST_BUILD to a "
+                        "native build that has it (${host_tools} is missing)")
+  endif()
   file(GLOB_RECURSE world_files CONFIGURE_DEPENDS ${WANDER_WORLD_DRIVE_C}/gd/wander/*)
   list(APPEND site_outputs ${site}/world.zip)
   list(APPEND site_commands
-    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/pack_world.py
-            ${WANDER_WORLD_DRIVE_C}/gd/wander ${site}/world.zip)
+    COMMAND ${host_tools} pack --drive-c ${WANDER_WORLD_DRIVE_C} -o ${site}/world.zip)
 endif()
 add_custom_command(OUTPUT ${site_outputs} ${site_commands}
-                   DEPENDS wander_page ${page_files} ${world_files} ${PROJECT_SOURCE_DIR}/web/pack_world.py
+                   DEPENDS wander_page ${page_files} ${world_files}
                    COMMENT "Writing the site into ${site}" VERBATIM)
 add_custom_target(site ALL DEPENDS ${site_outputs})
 

@@ -48,15 +48,6 @@ Problem Refusal(std::string message) {
   return Problem{std::move(message)};
 }
 
-// A name as a message shows it, quoted, control bytes as "?".
-std::string Shown(std::string_view name) {
-  std::string shown = "\"";
-  for (char byte : name) {
-    shown += static_cast<unsigned char>(byte) < 0x20 ? '?' : byte;
-  }
-  return shown + "\"";
-}
-
 std::string Megabytes(std::uint64_t bytes) {
   return std::to_string(bytes >> 20) + " MB";
 }
@@ -123,10 +114,11 @@ Result<std::string> PathOf(std::string_view name) {
     bool absolute = first && (separator == 0 || (component.size() >= 2 && component[1] == ':'));
     first = false;
     if (absolute) {
-      return Refusal(Shown(name) + " is an absolute path; a world's paths lie below its folder");
+      return Refusal(ShownName(name) +
+                     " is an absolute path; a world's paths lie below its folder");
     }
     if (component == "..") {
-      return Refusal(Shown(name) + " climbs out of the world's folder with \"..\"");
+      return Refusal(ShownName(name) + " climbs out of the world's folder with \"..\"");
     }
     if (component.empty() || component == ".") {
       continue;
@@ -180,46 +172,48 @@ Result<CheckedEntry> ReadEntry(std::string_view archive, std::size_t& position,
   ZipEntry& entry = checked.entry;
   entry.path = std::move(*path);
   if ((Read16(record, 8) & EncryptedFlags) != 0) {
-    return Refusal(Shown(name) + " is encrypted; a world's files must be readable as they are");
+    return Refusal(ShownName(name) + " is encrypted; a world's files must be readable as they are");
   }
   std::uint32_t method = Read16(record, 10);
   if (method != 0 && method != 8) {
-    return Refusal(Shown(name) + " is packed with method " + std::to_string(method) +
+    return Refusal(ShownName(name) + " is packed with method " + std::to_string(method) +
                    "; only stored and deflated files can be read");
   }
   entry.method = method == 0 ? Method::Stored : Method::Deflated;
   entry.dosTime = static_cast<std::uint16_t>(Read16(record, 12));
   entry.dosDate = static_cast<std::uint16_t>(Read16(record, 14));
+  entry.crc = Read32(record, 16);
   entry.packedSize = Read32(record, 20);
   entry.size = Read32(record, 24);
   std::uint64_t local = Read32(record, 42);
   if (entry.packedSize == Zip64Marker || entry.size == Zip64Marker || local == Zip64Marker) {
-    return Refusal(Shown(name) + " needs ZIP64 records, which no world needs");
+    return Refusal(ShownName(name) + " needs ZIP64 records, which no world needs");
   }
   if (entry.size > MaxEntryBytes) {
-    return Refusal(Shown(name) + " unpacks to " + std::to_string(entry.size) +
+    return Refusal(ShownName(name) + " unpacks to " + std::to_string(entry.size) +
                    " bytes, above the limit of " + Megabytes(MaxEntryBytes) + " for one file");
   }
   if (entry.method == Method::Stored && entry.packedSize != entry.size) {
-    return Refusal(Shown(name) + " is stored with two different sizes; the archive is damaged");
+    return Refusal(ShownName(name) + " is stored with two different sizes; the archive is damaged");
   }
   entry.modified100ns = EntryTime(record.substr(CentralLength + nameLength, extraLength));
 
   if (local + LocalLength > archive.size() ||
       Read32(archive, static_cast<std::size_t>(local)) != LocalSignature) {
-    return Refusal(Shown(name) + ": its entry in the archive is missing or damaged");
+    return Refusal(ShownName(name) + ": its entry in the archive is missing or damaged");
   }
   std::string_view header = archive.substr(static_cast<std::size_t>(local));
   std::size_t localNameLength = Read16(header, 26);
   entry.dataOffset = local + LocalLength + localNameLength + Read16(header, 28);
   if (entry.dataOffset + entry.packedSize > archive.size()) {
-    return Refusal(Shown(name) + ": its data lies outside the archive (is it cut short?)");
+    return Refusal(ShownName(name) + ": its data lies outside the archive (is it cut short?)");
   }
   if (header.substr(LocalLength, localNameLength) != name) {
-    return Refusal(Shown(name) + ": its entry in the archive bears another name; it is damaged");
+    return Refusal(ShownName(name) +
+                   ": its entry in the archive bears another name; it is damaged");
   }
   if (entry.dataOffset + entry.packedSize > directoryStart) {
-    return Refusal(Shown(name) + ": its data overlaps the archive's directory");
+    return Refusal(ShownName(name) + ": its data overlaps the archive's directory");
   }
   checked.span = Span{local, entry.dataOffset + entry.packedSize, std::string(name)};
   return checked;
@@ -231,7 +225,7 @@ std::string Overlap(std::vector<Span> spans) {
             [](const Span& a, const Span& b) { return a.start < b.start; });
   for (std::size_t i = 1; i < spans.size(); ++i) {
     if (spans[i].start < spans[i - 1].end) {
-      return Shown(spans[i - 1].name) + " and " + Shown(spans[i].name) +
+      return ShownName(spans[i - 1].name) + " and " + ShownName(spans[i].name) +
              " overlap in the archive; each file must have data of its own";
     }
   }
@@ -244,6 +238,14 @@ std::string UpperCase(std::string path) {
 }
 
 }  // namespace
+
+std::string ShownName(std::string_view name) {
+  std::string shown = "\"";
+  for (char byte : name) {
+    shown += static_cast<unsigned char>(byte) < 0x20 ? '?' : byte;
+  }
+  return shown + "\"";
+}
 
 Result<std::vector<ZipEntry>> ReadZipDirectory(std::string_view archive) {
   if (archive.size() > MaxArchiveBytes) {
@@ -294,7 +296,7 @@ Result<std::vector<ZipEntry>> ReadZipDirectory(std::string_view archive) {
     }
     auto [other, added] = seen.emplace(UpperCase(checked->entry.path), spans.back().name);
     if (!added) {
-      return Refusal(Shown(other->second) + " and " + Shown(spans.back().name) +
+      return Refusal(ShownName(other->second) + " and " + ShownName(spans.back().name) +
                      " name the same file (letter case does not count)");
     }
     files.push_back(std::move(checked->entry));

@@ -41,6 +41,8 @@ struct ZipEntry {
   // Where the packed data begins, in bytes from the start of the archive; packedSize bytes from
   // there lie inside the archive and overlap no other entry's.
   std::uint64_t dataOffset = 0;
+  // The CRC-32 of the unpacked bytes, as the archive records it.
+  std::uint32_t crc = 0;
   // The modification time in 100 ns steps since 1970-01-01 UTC, from the entry's NTFS time
   // field, or else from its Unix time field (whole seconds); none when it has neither.
   std::optional<std::int64_t> modified100ns;
@@ -57,5 +59,8 @@ struct ZipEntry {
 // file as another (letter case aside, as DOS names do). The archive must be at most
 // MaxArchiveBytes long.
 Result<std::vector<ZipEntry>> ReadZipDirectory(std::string_view archive);
+
+// A name of the archive as a message shows it: quoted, control bytes as "?".
+std::string ShownName(std::string_view name);
 
 }  // namespace wander::platform::zip

@@ -2,7 +2,6 @@
 // the line ends of every text file the game reads.
 #include <algorithm>
 
-#include "app/common/kept_tile_order.hpp"
 #include "check_context.hpp"
 #include "platform/host/host_drive.hpp"
 #include "world_files.hpp"
@@ -166,8 +165,8 @@ void CheckHostNames(CheckContext& context) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, status)) {
       std::string name = entry.path().filename().string();
       std::string shown = fs::relative(entry.path(), game, status).generic_string();
-      // The kept tile order is the program's own note, meant to be unseen by the game.
-      if (folder == game && name == app::KeptTileOrderFile) {
+      // Names with a leading dot are the host's own notes (a copy's mark, .git), no world's.
+      if (name.starts_with('.')) {
         continue;
       }
       if (!platform::IsVisibleDosName(name)) {

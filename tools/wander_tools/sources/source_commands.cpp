@@ -1,11 +1,14 @@
-// The subcommands of wander-tools that make and mend worlds: build, import, new, restamp.
+// The subcommands of wander-tools that make and mend worlds: build, import, new, restamp, pack.
 #include <iostream>
+#include <memory>
 
+#include "app/common/world_argument.hpp"
 #include "cli.hpp"
 #include "platform/host/host_streams.hpp"
 #include "tile_list.hpp"
 #include "world_build.hpp"
 #include "world_import.hpp"
+#include "world_pack.hpp"
 #include "world_template.hpp"
 
 namespace wander::tools {
@@ -105,6 +108,70 @@ int RunImport(const Settings& settings) {
   return 0;
 }
 
+// The world pack names: SRC told apart by its shape (sources are built into scratch, which then
+// holds them), or --drive-c / --game-dir; nullopt (and why) when there is none.
+std::optional<WorldLocation> PackSource(const Settings& settings,
+                                        std::unique_ptr<ScratchFolder>& scratch) {
+  if (settings.sources.empty()) {
+    return Locate(settings);
+  }
+  if (!settings.driveC.empty() || !settings.gameDir.empty()) {
+    platform::ReportProblem("wander-tools",
+                            "name the world once: SRC, --drive-c DIR or --game-dir DIR");
+    return std::nullopt;
+  }
+  std::error_code ignored;
+  fs::path source = settings.sources;
+  if (fs::is_regular_file(source / "tiles.manifest", ignored)) {
+    scratch = std::make_unique<ScratchFolder>();
+    WorldLocation built = WorldLocation::GameFolder(scratch->Path() / "wander");
+    BuildReport report = BuildWorld({source, built, {}, 12, false});
+    Warn(report.warnings);
+    for (const std::string& error : report.errors) {
+      platform::ReportProblem("wander-tools", "error: " + error);
+    }
+    if (!report.errors.empty()) {
+      return std::nullopt;
+    }
+    return built;
+  }
+  auto place = app::ResolveWorld(source, app::WorldNaming::ByShape);
+  if (!place) {
+    platform::ReportProblem("wander-tools", place.error());
+    return std::nullopt;
+  }
+  return place->gameFolder.empty() ? WorldLocation(place->driveC)
+                                   : WorldLocation::GameFolder(place->gameFolder);
+}
+
+int RunPack(const Settings& settings) {
+  std::unique_ptr<ScratchFolder> scratch;
+  auto location = PackSource(settings, scratch);
+  if (!location) {
+    return OptionProblem;
+  }
+  PackRequest request{
+      .world = *location, .output = settings.output, .info = {}, .strict = settings.strict};
+  request.info.name = settings.name;
+  request.info.author = settings.author;
+  request.info.licence = settings.licence;
+  request.info.worldVersion = settings.worldVersion;
+  request.info.description = settings.description;
+  PackReport report = PackWorld(request);
+  std::cout << FormatText(report.check);
+  for (const std::string& note : report.notes) {
+    platform::ReportProblem("wander-tools", "note: " + note);
+  }
+  if (!report.error.empty()) {
+    platform::ReportProblem("wander-tools", report.error);
+    return Failed;
+  }
+  std::cout << "packed " << location->GameFolderPath().string() << " into " << settings.output
+            << ": " << report.files << (report.files == 1 ? " file" : " files") << ", world "
+            << report.hash << "\n";
+  return 0;
+}
+
 int RunNew(const Settings& settings) {
   if (auto written = WriteTemplate(settings.sources); !written) {
     platform::ReportProblem("wander-tools", written.error());
@@ -187,6 +254,26 @@ void AddSourceCommands(CommandLine& line) {
       "neither follow, in their present order. Only the files' times change.",
       [&] { return RunRestamp(settings); });
   AddWorldOptions(restamp, settings);
+  Command pack = line.Add(
+      line.program, "pack",
+      "Pack a world into one world file (NAME.wander) that wander and these tools open as they "
+      "open a folder: a zip of every file of the game folder as it is, with its time to 100 ns, "
+      "a world with problems too (check's findings are printed), plus world.json (the words "
+      "below, the tile order as the game lists it and the world's hash) and cover.png, the start "
+      "map at noon. SRC is world sources (built first, as build does), a game folder, a drive C "
+      "folder or a world file.",
+      [&] { return RunPack(settings); });
+  pack.Add("SRC", settings.sources, "The world: sources, game folder, drive C or world file");
+  AddWorldOptions(pack, settings);
+  AddOutput(pack, settings.output, "world file");
+  pack.Add("--name", settings.name, "The world's name, shown as the window's title");
+  pack.Add("--author", settings.author, "Who made it");
+  pack.Add("--licence", settings.licence, "Its licence, as \"CC-BY-4.0\"");
+  pack.Add("--world-version", settings.worldVersion, "The world's own version, as \"1.2\"");
+  pack.Add("--description", settings.description, "One line on what the world is");
+  pack.Flag("--strict", settings.strict,
+            "Refuse (exit status 1) a world that check finds errors in");
+
   restamp
       .Add("--sources", settings.sources,
            "Take the order from the manifest of these world sources instead of tile.lst")
