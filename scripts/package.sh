@@ -167,6 +167,22 @@ grep -q '^MimeType=application/x-wander-world;$' /usr/share/applications/wander.
 }
 desktop-file-validate /usr/share/applications/wander.desktop
 echo "package: a packed world played, and the desktop knows it as application/x-wander-world"
+# The installed tools publish it with the installed page: a site, and one file.
+"${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin wander-tools publish \
+  "$home/bundled.wander" -o "$home/site" >/dev/null
+"${run_as[@]}" env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin wander-tools publish \
+  "$home/bundled.wander" --single-file -o "$home/bundled.html" >/dev/null
+for file in index.html wander.js wander.wasm world.zip; do
+  [ -s "$home/site/$file" ] || {
+    echo "package: the site published by the installed tools has no $file"
+    exit 1
+  }
+done
+cmp -s "$home/site/world.zip" "$home/bundled.wander" && grep -q 'window.wanderInline' "$home/bundled.html" || {
+  echo "package: the installed tools published another world, or no single file"
+  exit 1
+}
+echo "package: the installed tools published the world as a site and as one file"
 rm -rf "$home"
 
 echo "package: the installed description:"

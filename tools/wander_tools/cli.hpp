@@ -17,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,8 @@ class Option;
 }  // namespace CLI
 
 namespace wander::tools {
+
+class ScratchFolder;  // sources/world_build.hpp
 
 // The exit statuses besides 0.
 constexpr int Failed = 1;         // the world has errors, or a conversion or a write failed
@@ -141,6 +144,12 @@ void AddPreviewCommands(CommandLine& line);  // preview
 namespace replay {
 void AddReplayCommands(CommandLine& line);  // replay
 }
+
+// The world that pack and publish name: settings.sources told apart by its shape (sources are
+// built into scratch, which then holds them), or --drive-c / --game-dir; nullopt (and why on
+// standard error) when there is none.
+std::optional<WorldLocation> PackSource(const Settings& settings,
+                                        std::unique_ptr<ScratchFolder>& scratch);
 
 // --drive-c DIR and --game-dir DIR, of which at most one may be given.
 void AddWorldOptions(Command command, Settings& settings);

@@ -3,13 +3,17 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "app/common/whole_file.hpp"
+#include "check/check.hpp"
 #include "cli.hpp"
 #include "platform/host/host_streams.hpp"
 #include "platform/zip/zip_directory.hpp"
 #include "publish/publish.hpp"
+#include "sources/world_build.hpp"
+#include "sources/world_pack.hpp"
 
 namespace wander::tools {
 
@@ -38,9 +42,39 @@ platform::Result<std::string> WorldFileBytes(const std::string& name) {
   return bytes;
 }
 
+// The world file of the world publish names: the file itself, or the world packed (a sources
+// folder built first) into a scratch folder.
+platform::Result<std::string> PublishedWorld(const Settings& settings) {
+  std::error_code ignored;
+  if (fs::is_regular_file(settings.sources, ignored)) {
+    return WorldFileBytes(settings.sources);
+  }
+  std::unique_ptr<ScratchFolder> built;
+  auto location = PackSource(settings, built);
+  if (!location) {
+    return platform::Problem{""};  // said already
+  }
+  ScratchFolder scratch;
+  PackRequest request{.world = *location, .output = scratch.Path() / "world.wander"};
+  PackReport report = PackWorld(request);
+  for (const std::string& note : report.notes) {
+    platform::ReportProblem("wander-tools", "note: " + note);
+  }
+  if (!report.error.empty()) {
+    return platform::Problem{report.error};
+  }
+  if (!report.check.diagnostics.empty()) {
+    std::cout << FormatText(report.check);
+  }
+  return WorldFileBytes(request.output.string());
+}
+
 int RunPublish(const Settings& settings) {
-  auto world = WorldFileBytes(settings.input);
+  auto world = PublishedWorld(settings);
   if (!world) {
+    if (world.error().empty()) {
+      return OptionProblem;
+    }
     platform::ReportProblem("wander-tools", world.error());
     return Failed;
   }
@@ -60,7 +94,7 @@ int RunPublish(const Settings& settings) {
       platform::ReportProblem("wander-tools", written.error());
       return Failed;
     }
-    std::cout << "wrote " << settings.output << ": the world " << settings.input
+    std::cout << "wrote " << settings.output << ": the world " << settings.sources
               << " in one page that plays opened from disk\n";
     return 0;
   }
@@ -69,7 +103,7 @@ int RunPublish(const Settings& settings) {
     return Failed;
   }
   std::cout << "wrote the site " << settings.output << ": " << settings.output
-            << "/index.html plays " << settings.input << " on any static web server\n";
+            << "/index.html plays " << settings.sources << " on any static web server\n";
   return 0;
 }
 
@@ -85,7 +119,11 @@ void AddPublishCommands(CommandLine& line) {
       "disk. The page comes from the installed game (share/wander/web), or from the web build "
       "of the source tree (scripts/web.sh --no-serve).",
       [&] { return RunPublish(settings); });
-  publish.Add("WORLD", settings.input, "The world file (.wander or .zip) to publish").Required();
+  publish
+      .Add("WORLD", settings.sources,
+           "The world: a world file (.wander or .zip), a game folder, a drive C or world "
+           "sources (packed as pack does)")
+      .Required();
   publish
       .Add("-o,--output", settings.output,
            "The site's folder, or the .html file with --single-file")

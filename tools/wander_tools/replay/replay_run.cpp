@@ -16,6 +16,7 @@
 
 #include "app/common/bounded_read.hpp"
 #include "app/common/default_drive.hpp"
+#include "app/common/world_argument.hpp"
 #include "app/run_checks.hpp"
 #include "app/state_file.hpp"
 #include "overlay_drive.hpp"
@@ -33,22 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Noon = "12:00:00.00";
-
-// The folder name in folder, in any letter case, as the host names it; empty when there is none.
-fs::path FolderIn(const fs::path& folder, std::string_view name) {
-  std::error_code status;
-  for (fs::directory_iterator entry(folder, status), end; !status && entry != end;
-       entry.increment(status)) {
-    std::string found = entry->path().filename().string();
-    if (found.size() == name.size() && entry->is_directory(status) &&
-        std::equal(found.begin(), found.end(), name.begin(), [](unsigned char a, unsigned char b) {
-          return std::tolower(a) == std::tolower(b);
-        })) {
-      return entry->path();
-    }
-  }
-  return {};
-}
 
 // A scratch folder of its own, removed with the object.
 struct ScratchFolder {
@@ -110,14 +95,12 @@ platform::Result<WorldLocation> ResolveWorld(const std::string& argument) {
     }
     return WorldLocation(*bundled);
   }
-  std::error_code status;
-  if (!fs::is_directory(argument, status)) {
-    return platform::Problem{"the world \"" + argument + "\" does not exist or is no folder"};
+  auto place = app::ResolveWorld(argument, app::WorldNaming::ByShape);
+  if (!place) {
+    return platform::Problem{place.error()};
   }
-  if (fs::path gd = FolderIn(argument, "gd"); !gd.empty() && !FolderIn(gd, "wander").empty()) {
-    return WorldLocation(argument);
-  }
-  return WorldLocation::GameFolder(argument);
+  return place->gameFolder.empty() ? WorldLocation(place->driveC)
+                                   : WorldLocation::GameFolder(place->gameFolder);
 }
 
 platform::Result<std::string> WorldHashOf(const WorldLocation& world) {

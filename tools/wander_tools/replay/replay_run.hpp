@@ -23,10 +23,9 @@ struct ReplayEnd {
   std::optional<platform::IndexedImage> frame;
 };
 
-// The world a WORLD argument names: the bundled world when it is empty, a drive C folder when it
-// holds gd/wander (in any letter case), else the game folder itself. Every WORLD is read here,
-// so that a world file is opened here too once the tools can open one. The problem when there
-// is no such folder, or no bundled world.
+// The world a WORLD argument names: the bundled world when it is empty, else a world file (played
+// from its unpacked folder), a drive C folder or a game folder told apart by their shapes as
+// wander tells them. The problem when there is no such world, or no bundled world.
 platform::Result<WorldLocation> ResolveWorld(const std::string& argument);
 
 // The hash of the world, as a recording names it; the problem when a file cannot be read.

@@ -108,42 +108,6 @@ int RunImport(const Settings& settings) {
   return 0;
 }
 
-// The world pack names: SRC told apart by its shape (sources are built into scratch, which then
-// holds them), or --drive-c / --game-dir; nullopt (and why) when there is none.
-std::optional<WorldLocation> PackSource(const Settings& settings,
-                                        std::unique_ptr<ScratchFolder>& scratch) {
-  if (settings.sources.empty()) {
-    return Locate(settings);
-  }
-  if (!settings.driveC.empty() || !settings.gameDir.empty()) {
-    platform::ReportProblem("wander-tools",
-                            "name the world once: SRC, --drive-c DIR or --game-dir DIR");
-    return std::nullopt;
-  }
-  std::error_code ignored;
-  fs::path source = settings.sources;
-  if (fs::is_regular_file(source / "tiles.manifest", ignored)) {
-    scratch = std::make_unique<ScratchFolder>();
-    WorldLocation built = WorldLocation::GameFolder(scratch->Path() / "wander");
-    BuildReport report = BuildWorld({source, built, {}, 12, false});
-    Warn(report.warnings);
-    for (const std::string& error : report.errors) {
-      platform::ReportProblem("wander-tools", "error: " + error);
-    }
-    if (!report.errors.empty()) {
-      return std::nullopt;
-    }
-    return built;
-  }
-  auto place = app::ResolveWorld(source, app::WorldNaming::ByShape);
-  if (!place) {
-    platform::ReportProblem("wander-tools", place.error());
-    return std::nullopt;
-  }
-  return place->gameFolder.empty() ? WorldLocation(place->driveC)
-                                   : WorldLocation::GameFolder(place->gameFolder);
-}
-
 int RunPack(const Settings& settings) {
   std::unique_ptr<ScratchFolder> scratch;
   auto location = PackSource(settings, scratch);
@@ -183,6 +147,40 @@ int RunNew(const Settings& settings) {
 }
 
 }  // namespace
+
+std::optional<WorldLocation> PackSource(const Settings& settings,
+                                        std::unique_ptr<ScratchFolder>& scratch) {
+  if (settings.sources.empty()) {
+    return Locate(settings);
+  }
+  if (!settings.driveC.empty() || !settings.gameDir.empty()) {
+    platform::ReportProblem("wander-tools",
+                            "name the world once: SRC, --drive-c DIR or --game-dir DIR");
+    return std::nullopt;
+  }
+  std::error_code ignored;
+  fs::path source = settings.sources;
+  if (fs::is_regular_file(source / "tiles.manifest", ignored)) {
+    scratch = std::make_unique<ScratchFolder>();
+    WorldLocation built = WorldLocation::GameFolder(scratch->Path() / "wander");
+    BuildReport report = BuildWorld({source, built, {}, 12, false});
+    Warn(report.warnings);
+    for (const std::string& error : report.errors) {
+      platform::ReportProblem("wander-tools", "error: " + error);
+    }
+    if (!report.errors.empty()) {
+      return std::nullopt;
+    }
+    return built;
+  }
+  auto place = app::ResolveWorld(source, app::WorldNaming::ByShape);
+  if (!place) {
+    platform::ReportProblem("wander-tools", place.error());
+    return std::nullopt;
+  }
+  return place->gameFolder.empty() ? WorldLocation(place->driveC)
+                                   : WorldLocation::GameFolder(place->gameFolder);
+}
 
 void AddSourceCommands(CommandLine& line) {
   Settings& settings = line.settings;
