@@ -652,14 +652,24 @@
         });
       },
       get world() { return world; },
-      ended: function (end, errorNumber) {
-        page.ending = { end: ['esc', 'input', 'error'][end] || 'error', errorNumber: errorNumber };
+      get worldName() { return page.worldName; },
+      // end: 0 Esc, 1 the input ran out, 2 a failure, 3 sources that do not build; status: the
+      // exit status (the error number of a failure); words: the failure's message, or the
+      // build's errors. The canvas shows the report, or the errors, as the program drew them.
+      ended: function (end, status, words) {
+        const kind = ['esc', 'input', 'error', 'not built'][end] || 'error';
+        page.ending = { end: kind, errorNumber: status };
         if (pendingWorld) return;  // another world is on its way
         page.state = 'ended';
-        ShowMessage(page.ending.end === 'error'
+        if (kind === 'not built') {
+          ShowMessage(words + '. Mend the sources and open them again.');
+          Say(page.worldName + ': the sources do not build');
+          return;
+        }
+        ShowMessage(kind === 'error'
           ? 'The game ended with a failure. Press a key to play again.'
           : 'The game has ended. Press a key to play again.');
-        Say(page.worldName + ': ended');
+        Say(kind === 'error' ? 'Ended: ' + words + ' (' + status + ')' : page.worldName + ': ended');
       },
     },
   };

@@ -129,6 +129,35 @@ def native_screen(keys, folder, drive_option="--drive-c"):
         return indices, rgb_of(indices, palette)
 
 
+def tools_program():
+    """The native wander-tools beside the native program's build."""
+    return os.path.abspath(ARGS.tools)
+
+
+def new_sources(parent, name):
+    """The sources that "wander-tools new" writes, in parent/name."""
+    folder = os.path.join(parent, name)
+    subprocess.run([tools_program(), "new", folder], check=True, capture_output=True, timeout=60)
+    return folder
+
+
+def native_build(parent, name):
+    """Builds parent/name as "wander-tools build" does, run in parent so that its errors name the
+    files as the page does; the built game folder, or the lines of its errors."""
+    built = os.path.join(parent, name + "-built")
+    run = subprocess.run([tools_program(), "build", name, "--game-dir", built], cwd=parent,
+                         capture_output=True, text=True, timeout=60)
+    prefix = "wander-tools: error: "
+    errors = [line[len(prefix):] for line in run.stderr.splitlines() if line.startswith(prefix)]
+    return built if run.returncode == 0 else errors
+
+
+def console_rows(rgb, rows, columns=40):
+    """The pixels of the console's 8-pixel rows, each cut to its first columns cells."""
+    return [b"".join(rgb[(row * 8 + y) * 320 * 3:((row * 8 + y) * 320 + columns * 8) * 3]
+                     for y in range(8)) for row in rows]
+
+
 # ---- The site and the browser ---------------------------------------------------------------
 
 class Site:
@@ -227,6 +256,17 @@ class PageTest(unittest.TestCase):
     def played(self):
         return self.wait_for(lambda page: page["state"] in ("waiting", "ended"),
                              "the keys to be played")
+
+    def drop(self, name):
+        """Drops the fixture of that name on the page, as a file dragged onto it."""
+        self.driver.execute_script("""
+            const response = await fetch('fixtures/' + arguments[0]);
+            const file = new File([await response.blob()], arguments[0]);
+            const transfer = new DataTransfer();
+            transfer.items.add(file);
+            document.getElementById('stage').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        """, name)
 
     def canvas_rgb(self):
         encoded = self.driver.execute_script("""
@@ -337,6 +377,49 @@ class FailureTests(PageTest):
         self.assertEqual(page["ending"], {"end": "error", "errorNumber": 53})
 
 
+    def test_a_failure_before_the_graphics_mode_shows_its_report_as_one_after_it(self):
+        # Given the bundled world without its blocking list, which the game reads before it sets
+        # the graphics mode, and without its palette, which it reads just after, on a screen
+        # still black in the standard palette.
+        fixtures = os.path.join(self.site.folder, "fixtures")
+        for name, missing in (("noblocks", "boundary.lst"), ("nopalette", "colors.pal")):
+            world = os.path.join(fixtures, name)
+            shutil.copytree(os.path.join(ARGS.drive_c, "gd", "wander"), world)
+            os.remove(os.path.join(world, missing))
+            pack(world, os.path.join(fixtures, name + ".zip"))
+        with tempfile.TemporaryDirectory() as scratch:
+            drive = os.path.join(scratch, "drive")
+            shutil.copytree(ARGS.drive_c, drive)
+            os.remove(os.path.join(drive, "gd", "wander", "boundary.lst"))
+            native = subprocess.run([ARGS.native, "--headless", "--drive-c", drive],
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(native.returncode, 53, native.stderr)
+
+        self.open("?world=fixtures/nopalette.zip&clock=" + CLOCK)
+        after = self.canvas_rgb()
+        self.driver.get("about:blank")
+        self.open("?world=fixtures/noblocks.zip&clock=" + CLOCK)
+        page = self.page()
+        before = self.canvas_rgb()
+        # The report is the native program's, and its prompt waits for a key.
+        self.assertTrue(page["output"].startswith(native.stdout.decode("latin-1")),
+                        page["output"])
+        self.assertIn("Hit any key to return to system", page["output"])
+        # The same letters on the same black: the report's first row, the first cells of its
+        # second (the address after them names another operation), and the prompt.
+        self.assertTrue(any(before), "the canvas is black")
+        self.assertEqual(console_rows(before, [1, 4]), console_rows(after, [1, 4]),
+                         "the report's first row and the prompt")
+        self.assertEqual(console_rows(before, [2], 5), console_rows(after, [2], 5))
+
+        # After the key the report stays beside the end's words.
+        self.press(["x"])
+        page = self.wait_for(lambda page: page["state"] == "ended", "the end after the key")
+        self.assertEqual(page["status"], "Ended: File not found (53)")
+        self.assertEqual(page["ending"], {"end": "error", "errorNumber": 53})
+        self.assertEqual(self.canvas_rgb(), before, "the report after the end")
+
+
 class FolderTests(PageTest):
     def test_a_folder_opened_in_the_page_plays_with_its_own_tile_numbers(self):
         # Given a world whose first two tiles swap places by times less than a second apart,
@@ -384,6 +467,70 @@ class FolderTests(PageTest):
                       "the dropped world to start")
         self.assertSameScreen(self.canvas_rgb(), native_screen([], ARGS.drive_c)[1],
                               "the dropped world's start")
+
+
+    def open_folder(self, folder):
+        chooser = self.driver.find_element("id", "folder-input")
+        self.driver.execute_script("arguments[0].value = '';", chooser)
+        chooser.send_keys(folder)
+
+    def test_the_sources_of_new_opened_as_a_folder_or_a_zip_play_as_the_tools_build_them(self):
+        # Given the sources "wander-tools new" writes, built natively too, and a route that
+        # leaves the first map by its portal.
+        parent = tempfile.mkdtemp(prefix="wander-sources-")
+        sources = new_sources(parent, "Meadow")
+        built = native_build(parent, "Meadow")
+        self.assertIsInstance(built, str, "the native build failed: %r" % (built,))
+        keys = ["right"] * 12 + ["up", "x"]
+        expected = native_screen(keys, built, "--game-dir")[1]
+        archive = os.path.join(self.site.folder, "fixtures", "meadow-sources.zip")
+        os.makedirs(os.path.dirname(archive), exist_ok=True)
+        pack(sources, archive)
+
+        self.open("?clock=" + CLOCK)
+        self.open_folder(sources)
+        self.wait_for(lambda page: (page["status"], page["state"]) == ("Playing Meadow", "waiting"),
+                      "the sources to be built and played")
+        self.press(keys)
+        self.played()
+        self.assertSameScreen(self.canvas_rgb(), expected, "the sources opened as a folder")
+
+        self.drop("meadow-sources.zip")
+        self.wait_for(lambda page: (page["status"], page["state"]) ==
+                      ("Playing meadow-sources.zip", "waiting"), "the zip of sources to play")
+        self.press(keys)
+        self.played()
+        self.assertSameScreen(self.canvas_rgb(), expected, "the sources opened as a zip")
+        shutil.rmtree(parent, ignore_errors=True)
+
+    def test_sources_that_do_not_build_show_the_builders_words(self):
+        # Given the sources of "new" with a row of the first map a cell short,
+        parent = tempfile.mkdtemp(prefix="wander-sources-")
+        sources = new_sources(parent, "Broken")
+        grass = os.path.join(sources, "maps", "grass.txt")
+        with open(grass) as text:
+            rows = text.read()
+        with open(grass, "w") as text:
+            text.write(rows.replace("TggTgggggggggggggggp", "TggTggggggggggggggp"))
+        errors = native_build(parent, "Broken")
+        self.assertIsInstance(errors, list, "the native build did not fail")
+        self.assertTrue(errors)
+
+        # the page says what the tools say, on its status line and on the canvas.
+        self.open("?clock=" + CLOCK)
+        self.open_folder(sources)
+        page = self.wait_for(lambda page: page["state"] == "ended", "the build to fail")
+        self.assertEqual(page["status"], "Broken: the sources do not build")
+        self.assertEqual(page["ending"]["end"], "not built")
+        shown = self.driver.execute_script("return document.getElementById('message').textContent")
+        self.assertEqual(shown, "; ".join(errors) + ". Mend the sources and open them again.")
+        for error in errors:
+            self.assertIn(error, page["output"])
+        screen = self.canvas_rgb()
+        for row in (0, 2):
+            self.assertTrue(any(console_rows(screen, [row])[0]),
+                            "text in console row %d of the canvas" % row)
+        shutil.rmtree(parent, ignore_errors=True)
 
 
 # ---- Hostile worlds -------------------------------------------------------------------------
@@ -494,16 +641,6 @@ class HostileWorldTests(PageTest):
         ("a folder with a file too large", "Large",
          '"Large/maps/huge.map" is 16777217 bytes, above the limit of 16 MB for one file'),
     ]
-
-    def drop(self, name):
-        self.driver.execute_script("""
-            const response = await fetch('fixtures/' + arguments[0]);
-            const file = new File([await response.blob()], arguments[0]);
-            const transfer = new DataTransfer();
-            transfer.items.add(file);
-            document.getElementById('stage').dispatchEvent(
-                new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-        """, name)
 
     def test_each_is_refused_in_words_while_the_page_goes_on_and_a_good_world_plays_next(self):
         self.open("?clock=" + CLOCK)

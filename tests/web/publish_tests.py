@@ -69,7 +69,7 @@ def main():
     parser.add_argument("--tools", required=True)
     parser.add_argument("--drive-c", required=True)
     args, rest = parser.parse_known_args()
-    args.page_screenshot = args.report_screenshot = None
+    args.page_screenshot = args.report_screenshot = args.shots = None
     browser_tests.ARGS = args
     TOOLS = args.tools
     browser_tests.need_browser()

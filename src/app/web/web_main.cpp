@@ -6,11 +6,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/movement.hpp"
+#include "app/web/page_files.hpp"
+#include "app/web/page_sources.hpp"
+#include "app/web/page_text_screen.hpp"
 #include "platform/web/page_world.hpp"
 #include "platform/web/web_platform.hpp"
+#include "runtime/errors.hpp"
 #include "session/game_instance.hpp"
 
 namespace wander::platform::web {
@@ -25,23 +30,43 @@ namespace {
 // clang-format off
 EM_ASYNC_JS(void, PageWaitForWorld, (), { await Module.wander.waitForWorld(); });
 
-EM_JS(int, PageWorldFileCount, (), { return Module.wander.world.length; });
-
-EM_JS(char*, PageWorldFilePath, (int index),
-      { return allocateUTF8(Module.wander.world[index].path); });
-
-EM_JS(int, PageWorldFileSize, (int index), { return Module.wander.world[index].bytes.length; });
-
-EM_JS(void, PageCopyWorldFile, (int index, std::uint8_t* destination),
-      { HEAPU8.set(Module.wander.world[index].bytes, destination); });
-
-// Microseconds since the epoch, whole, which a double holds exactly for any date of this era.
-EM_JS(double, PageWorldFileTimeUs, (int index), { return Module.wander.world[index].timeUs; });
-
 // The clock fixed by the page's address, packed as in PageLocalTime; -1 for the real clock.
 EM_JS(int, PageFixedClock, (), { return Module.wander.fixedClock(); });
 
-EM_JS(void, PageEnded, (int end, int errorNumber), { Module.wander.ended(end, errorNumber); });
+// Builds the world sources of Module.wander.world with the page's world builder (wander-build.js,
+// a program of its own, loaded the first time): the world built into Module.wander.built, and
+// the builder's errors returned, one a line; empty when it built.
+EM_ASYNC_JS(char*, PageBuildSources, (), {
+  try {
+    if (!Module.wanderBuilder) {
+      await new Promise(function (resolve, reject) {
+        var script = document.createElement('script');
+        script.src = 'wander-build.js';
+        script.onload = resolve;
+        script.onerror = function () { reject(new Error('wander-build.js did not load')); };
+        document.head.appendChild(script);
+      });
+      Module.wanderBuilder = await WanderBuilder({locateFile: function (name) { return name; }});
+    }
+    var builder = Module.wanderBuilder;
+    builder.wander = {world: Module.wander.world, name: Module.wander.worldName, built: [],
+                      errors: []};
+    builder._WanderBuildSources();
+    Module.wander.built = builder.wander.built;
+    var errors = builder.wander.errors;
+    builder.wander = null;
+    return allocateUTF8(errors.join('\n'));
+  } catch (error) {
+    // A builder that stopped is loaded afresh for the next sources.
+    Module.wanderBuilder = null;
+    return allocateUTF8('the page cannot build world sources: ' + ((error && error.message) || error));
+  }
+});
+
+// How the run ended (a SessionEnd, or NotBuiltEnd), the exit status, and the words to show for
+// a failure: the message of its error number, or the build's errors.
+EM_JS(void, PageEnded, (int end, int status, const char* words),
+      { Module.wander.ended(end, status, UTF8ToString(words)); });
 
 // Where the game stands between two keys (see TellStep); the map's name byte for byte.
 EM_JS(void, PageStep, (int run, const char* map, int mapLength, double row, double column,
@@ -52,6 +77,10 @@ EM_JS(void, PageStep, (int run, const char* map, int mapLength, double row, doub
   });
 });
 // clang-format on
+
+// The ends the page tells apart: the game's, numbered as SessionEnd, and sources that do not
+// build.
+constexpr int NotBuiltEnd = 3;
 
 WebPlatform* current = nullptr;
 
@@ -64,20 +93,30 @@ std::optional<TimeOfDay> FixedClock() {
                    packed % 128};
 }
 
-std::vector<PageFile> PageWorld() {
-  std::vector<PageFile> files;
-  int count = PageWorldFileCount();
-  for (int index = 0; index < count; ++index) {
-    PageFile file;
-    char* path = PageWorldFilePath(index);
-    file.hostPath = path;
-    std::free(path);
-    file.bytes.assign(static_cast<std::size_t>(PageWorldFileSize(index)), '\0');
-    PageCopyWorldFile(index, reinterpret_cast<std::uint8_t*>(file.bytes.data()));
-    file.modifiedNs = static_cast<std::int64_t>(PageWorldFileTimeUs(index)) * 1000;
-    files.push_back(std::move(file));
+// The build's errors, from the text PageBuildSources gives.
+std::vector<std::string> BuildErrors() {
+  char* text = PageBuildSources();
+  std::vector<std::string> errors;
+  for (std::string_view rest = text; !rest.empty();) {
+    std::size_t end = rest.find('\n');
+    errors.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
-  return files;
+  std::free(text);
+  return errors;
+}
+
+// The build's errors on the text screen, as the preview of the tools shows them.
+void ShowNotBuilt(WebPlatform& platform, const std::vector<std::string>& errors) {
+  std::string text = "The sources do not build:\r\n";
+  std::string words;
+  for (const std::string& error : errors) {
+    text += "\r\n" + error + "\r\n";
+    words += (words.empty() ? "" : "; ") + error;
+  }
+  platform.WriteStandardOutput(text);
+  platform.Present();
+  PageEnded(NotBuiltEnd, 0, words.c_str());
 }
 
 // What the page can know of the game between two keys, for those who have it described: the
@@ -92,19 +131,34 @@ void TellStep(int run, const world::GameState& state) {
 void PlayOnce() {
   static int runs = 0;
   int run = ++runs;
-  WebPlatform platform(FixedClock());
-  PutOnDrive(PageWorld(), platform.Drive());
+  app::web::PageTextScreen textScreen;
+  WebPlatform platform(FixedClock(), textScreen);
+  std::vector<PageFile> files = app::web::ReadPageFiles(app::web::PageList::World);
+  // Sources opened by mistake for a world, or on purpose, are built as wander-tools would.
+  if (app::web::SourcesRoot(files)) {
+    if (std::vector<std::string> errors = BuildErrors(); !errors.empty()) {
+      ShowNotBuilt(platform, errors);
+      return;
+    }
+    files = app::web::ReadPageFiles(app::web::PageList::Built);
+  }
+  PutOnDrive(std::move(files), platform.Drive());
   current = &platform;
   session::SessionResult result;
   {
     session::GameInstance instance(platform);
     platform.SetBeforeEachKey([run, &instance] { TellStep(run, instance.State()); });
     result = instance.Run();
+    if (result.error) {
+      platform.KeepPictureAtEnd();
+    }
     instance.LeaveDisplay();
     platform.SetBeforeEachKey(nullptr);
   }
   current = nullptr;
-  PageEnded(static_cast<int>(result.end), result.exitStatus);
+  std::string words =
+      result.error ? std::string(runtime::ErrorMessage(result.error->Number())) : "";
+  PageEnded(static_cast<int>(result.end), result.exitStatus, words.c_str());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-# The web build, configured by emcmake: the game's own libraries, the browser page's program and
-# the same program as the native one for node. It leaves out what only the host has: the window
-# library, libpng (a small encoder writes the screenshots), the tools, the world builder (the
-# world comes from a native build, WANDER_WORLD_DRIVE_C) and the native tests.
+# The web build, configured by emcmake: the game's own libraries, the browser page's program with
+# the tools' world builder, and the same program as the native one for node. It leaves out what
+# only the host has: the window library, libpng (a small encoder writes the screenshots), the
+# other tools (the bundled world comes from a native build, WANDER_WORLD_DRIVE_C) and the native
+# tests.
 set(WANDER_WORLD_DRIVE_C "" CACHE PATH "Drive C of a native build whose bundled world the page ships")
 set(WANDER_HOST_BUILD "" CACHE PATH "A native build folder, whose program and tests the web tests use")
 set(WANDER_HOST_INCLUDE /usr/include CACHE PATH "Where the host keeps the header-only libraries")
@@ -36,14 +37,43 @@ target_compile_options(wander_host PRIVATE -include ${web_source}/host_shims/web
 # The page's program: wander.js and wander.wasm. It waits for keys by suspending on a promise
 # (ASYNCIFY), so the browser spends nothing while the game waits.
 set(web_app_source ${PROJECT_SOURCE_DIR}/src/app/web)
-add_executable(wander_page ${web_app_source}/web_main.cpp ${web_app_source}/page_zip.cpp)
-target_link_libraries(wander_page PRIVATE wander_session wander_web wander_zip wander_warnings)
+add_executable(wander_page ${web_app_source}/web_main.cpp ${web_app_source}/page_zip.cpp
+                           ${web_app_source}/page_files.cpp ${web_app_source}/page_sources.cpp
+                           ${web_app_source}/page_text_screen.cpp)
+target_link_libraries(wander_page PRIVATE wander_session wander_web wander_zip wander_app
+                                          wander_warnings)
 set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(wander_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=['_main','_WanderScreenshotPng','_WanderZipDirectory',\
 '_WanderWorldLimits','_malloc','_free']")
+
+# The page's world builder, for world sources opened in the page: the builder of "wander-tools
+# build" (its own files and the few of the tools' core it stands on, with the stand-ins named
+# *_web.cpp for its native parts: the page reads no PNG pictures) in a program of its own,
+# wander-build.js and wander-build.wasm. It is three times the size of the game's program, and
+# the page's program loads it only when sources are opened, so that a built world never waits for
+# it. It never waits, so it needs no ASYNCIFY, and it is made for size.
+set(tools_source ${PROJECT_SOURCE_DIR}/tools/wander_tools)
+set(builder_sources tool_session overlay_drive world_files pictures/pictures pictures/converters
+    pictures/render pictures/png_reading_web sources/world_build sources/world_source
+    sources/world_source_maps sources/source_files sources/world_walk sources/world_writer
+    sources/page_sources_web)
+list(TRANSFORM builder_sources PREPEND ${tools_source}/)
+list(TRANSFORM builder_sources APPEND .cpp)
+add_executable(wander_builder ${web_app_source}/builder_main.cpp ${web_app_source}/page_files.cpp
+                              ${web_app_source}/page_sources.cpp ${builder_sources})
+target_include_directories(wander_builder PRIVATE ${tools_source})
+target_link_libraries(wander_builder PRIVATE wander_session wander_headless wander_host
+                      wander_app_common wander_png wander_app wander_web
+                      nlohmann_json::nlohmann_json wander_warnings)
+target_compile_options(wander_builder PRIVATE -Os)
+set_target_properties(wander_builder PROPERTIES OUTPUT_NAME wander-build SUFFIX .js
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_link_options(wander_builder PRIVATE
+  -Os --no-entry -sMODULARIZE=1 -sEXPORT_NAME=WanderBuilder -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web "-sEXPORTED_FUNCTIONS=['_WanderBuildSources']")
 
 # The native program's options and headless backend under node, on the host's files.
 add_executable(wander_node ${PROJECT_SOURCE_DIR}/src/app/main.cpp ${web_app_source}/no_window.cpp)
@@ -59,12 +89,14 @@ set(page_names index.html wander_page.js wander_page.css wander_layout.js wander
                wander_describe.js)
 list(TRANSFORM page_names PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_files)
 list(TRANSFORM page_names PREPEND ${site}/ OUTPUT_VARIABLE site_outputs)
-list(APPEND site_outputs ${site}/wander.js ${site}/wander.wasm)
+list(APPEND site_outputs ${site}/wander.js ${site}/wander.wasm ${site}/wander-build.js
+                         ${site}/wander-build.wasm)
 set(site_commands
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${site}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:wander_page>
-          ${PROJECT_BINARY_DIR}/wander.wasm ${site})
+          ${PROJECT_BINARY_DIR}/wander.wasm $<TARGET_FILE:wander_builder>
+          ${PROJECT_BINARY_DIR}/wander-build.wasm ${site})
 # The world is packed by the native build's wander-tools, as makers pack theirs.
 set(host_tools ${WANDER_HOST_BUILD}/tools/wander_tools/wander-tools)
 if(WANDER_WORLD_DRIVE_C)
@@ -78,7 +110,7 @@ if(WANDER_WORLD_DRIVE_C)
     COMMAND ${host_tools} pack --drive-c ${WANDER_WORLD_DRIVE_C} -o ${site}/world.zip)
 endif()
 add_custom_command(OUTPUT ${site_outputs} ${site_commands}
-                   DEPENDS wander_page ${page_files} ${world_files}
+                   DEPENDS wander_page wander_builder ${page_files} ${world_files}
                    COMMENT "Writing the site into ${site}" VERBATIM)
 add_custom_target(site ALL DEPENDS ${site_outputs})
 

@@ -90,6 +90,10 @@ void WebPlatform::WaitForAnyKey() {
 }
 
 void WebPlatform::WriteStandardOutput(std::string_view bytes) {
+  if (memory_ == nullptr) {
+    textScreen_.Write(bytes);
+    textShown_ = true;
+  }
   // A call's arguments have a limit in the browser; the console's writes are short anyway.
   constexpr std::size_t Piece = 4096;
   for (std::size_t start = 0; start < bytes.size(); start += Piece) {
@@ -109,26 +113,37 @@ TimeOfDay WebPlatform::LocalTime() {
 
 bool WebPlatform::EnterGraphicsMode(const VideoMemory& memory) {
   memory_ = &memory;
+  textShown_ = false;
   PageGraphicsMode(1);
   return true;
 }
 
 void WebPlatform::LeaveGraphicsMode() {
   memory_ = nullptr;
-  PageGraphicsMode(0);
+  if (!keepPicture_) {
+    PageGraphicsMode(0);
+  }
+}
+
+const VideoMemory* WebPlatform::Shown() const {
+  if (memory_ != nullptr) {
+    return memory_;
+  }
+  return textShown_ ? &textScreen_.Memory() : nullptr;
 }
 
 void WebPlatform::Present() const {
-  if (memory_ != nullptr) {
-    PagePresent(memory_->frameBuffer.data(), memory_->dacRegisters.data());
+  if (const VideoMemory* shown = Shown()) {
+    PagePresent(shown->frameBuffer.data(), shown->dacRegisters.data());
   }
 }
 
 std::string WebPlatform::ScreenshotPng() const {
-  if (memory_ == nullptr) {
+  const VideoMemory* shown = Shown();
+  if (shown == nullptr) {
     return {};
   }
-  Result<std::string> png = EncodeIndexedPng(ScreenImage(*memory_));
+  Result<std::string> png = EncodeIndexedPng(ScreenImage(*shown));
   return png ? std::move(*png) : std::string();
 }
 

@@ -85,7 +85,8 @@ Palette WorldPalette(const WorldLocation& location) {
   session.EnterGameFolder();
   session.LoadColours();
   Palette palette{};
-  std::ranges::copy(session.Screen().Memory().dacRegisters, palette.begin());
+  const auto& dac = session.Screen().Memory().dacRegisters;
+  std::copy(dac.begin(), dac.end(), palette.begin());
   return palette;
 }
 
@@ -207,7 +208,7 @@ std::vector<std::uint8_t> MapToPalette(const RgbImage& image, const Palette& pal
 
 bool UsesWorldColours(const platform::IndexedImage& image, const Palette& palette) {
   std::vector<std::uint8_t> world = Palette8Bit(palette);
-  return std::ranges::all_of(image.pixels, [&](std::uint8_t index) {
+  return std::all_of(image.pixels.begin(), image.pixels.end(), [&](std::uint8_t index) {
     std::size_t at = index * std::size_t{3};
     return at + 2 < image.paletteRgb.size() &&
            std::equal(world.begin() + static_cast<std::ptrdiff_t>(at),
@@ -411,7 +412,7 @@ platform::Result<RgbImage> TileSheet(const WorldLocation& location, int hour, Wa
     int y = TitleHeight + ((tile - 1) / Columns) * CellHeight;
     runtime::Text name = world::TileName(state, tile);
     runtime::Text file = runtime::Concat("tiles\\", name);
-    std::ranges::fill(memory.frameBuffer, 0);
+    memory.frameBuffer.fill(0);
     int tileX = x + (CellWidth - world::TileSize * Scale) / 2;
     try {
       runtime::RoutineScope scope(runtime::Routine::LoadMap);

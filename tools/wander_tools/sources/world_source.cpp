@@ -152,7 +152,7 @@ SourcePicture ReadPngSource(const fs::path& file, const Palette& palette, Warnin
   if (auto indexed = platform::ReadIndexedPng(file);
       indexed && UsesWorldColours(*indexed, palette)) {
     fits(indexed->width, indexed->height);
-    std::ranges::copy(indexed->pixels, picture.pixels.begin());
+    std::copy(indexed->pixels.begin(), indexed->pixels.end(), picture.pixels.begin());
     return picture;
   }
   platform::Result<RgbImage> rgb = ReadRgbPng(file);
@@ -196,7 +196,8 @@ void ResolvePicture(WorldSource& world, SourcePicture& picture, std::set<std::st
   if (picture.resolved) {
     return;
   }
-  bool transparent = std::ranges::any_of(picture.pixels, [](int p) { return p < 0; });
+  bool transparent =
+      std::any_of(picture.pixels.begin(), picture.pixels.end(), [](int p) { return p < 0; });
   if (picture.over.empty()) {
     if (transparent) {
       throw SourceError(picture.file, 0,
@@ -226,7 +227,7 @@ void ResolvePicture(WorldSource& world, SourcePicture& picture, std::set<std::st
 // The manifest: "name 0|1 [over TILE]" per tile in number order, and "sprite NAME over TILE"
 // for a PNG sprite drawn over a tile.
 void ReadTiles(WorldSource& world, const std::map<char, int>& legend) {
-  fs::path manifest = world.folder / "tiles.manifest";
+  fs::path manifest = world.folder / SourcesManifest;
   auto lines = ReadLines(manifest);
   std::map<std::string, std::pair<std::string, int>> spriteOver;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -308,7 +309,7 @@ bool IsSourceName(const std::string& name) {
   if (name.empty() || name.size() > 8) {
     return false;
   }
-  return std::ranges::all_of(name, [](char c) {
+  return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
   });
 }

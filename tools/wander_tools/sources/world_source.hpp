@@ -75,6 +75,9 @@ platform::Result<SourcePicture> ReadPngPicture(const std::filesystem::path& file
 // a folder it will not list.
 platform::Result<WorldSource> ReadWorldSource(const std::filesystem::path& folder);
 
+// The manifest of the tiles: a folder that holds a regular file of this name is world sources.
+inline constexpr const char* SourcesManifest = "tiles.manifest";
+
 // Whether a name can be a tile or map name of the sources: one to eight lower-case letters,
 // digits, "_" or "-" (the game adds the extension).
 bool IsSourceName(const std::string& name);

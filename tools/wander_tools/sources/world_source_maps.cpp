@@ -157,7 +157,7 @@ void ReadMaps(WorldSource& world) {
       }
     }
   }
-  std::ranges::sort(files);
+  std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     SourceMap map = ReadMap(world, file, shared);
     world.maps[map.name] = std::move(map);

@@ -27,7 +27,10 @@ struct Place {
   Text map;
   Single row = 0;
   Single col = 0;
-  auto operator<=>(const Place&) const = default;
+  // Spelt out: not every standard library this is built with compares texts by <=>.
+  bool operator<(const Place& other) const {
+    return std::tie(map, row, col) < std::tie(other.map, other.row, other.col);
+  }
 };
 
 constexpr Single Facings[] = {world::FacingUp, world::FacingRight, world::FacingDown,
