@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recording.hpp"
 #include "platform/web/page_world.hpp"
 #include "platform/web/web_platform.hpp"
 #include "session/game_instance.hpp"
@@ -44,6 +45,11 @@ EM_JS(void, PageEnded, (int end, int errorNumber), { Module.wander.ended(end, er
 // clang-format on
 
 WebPlatform* current = nullptr;
+// The game on, and the keys it took so far (those of the last run once it has ended), for the
+// page's map events and its recording.
+session::GameInstance* currentGame = nullptr;
+app::RecordingPlatform* currentRecording = nullptr;
+std::string lastRecording;
 
 std::optional<TimeOfDay> FixedClock() {
   int packed = PageFixedClock();
@@ -74,12 +80,18 @@ void PlayOnce() {
   WebPlatform platform(FixedClock());
   PutOnDrive(PageWorld(), platform.Drive());
   current = &platform;
+  app::RecordingPlatform recorder(platform);
+  currentRecording = &recorder;
   session::SessionResult result;
   {
-    session::GameInstance instance(platform);
+    session::GameInstance instance(recorder);
+    currentGame = &instance;
     result = instance.Run();
     instance.LeaveDisplay();
+    currentGame = nullptr;
   }
+  lastRecording = recorder.Text();
+  currentRecording = nullptr;
   current = nullptr;
   PageEnded(static_cast<int>(result.end), result.exitStatus);
 }
@@ -96,6 +108,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderScreenshotPng(int* length) {
                                                   : std::string();
   *length = static_cast<int>(png.size());
   return png.data();
+}
+
+// For the page's map events: the name of the map the game is on, as the game holds it (bytes,
+// length at length), valid until the next call; length 0 outside a game.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderMapName(int* length) {
+  static std::string name;
+  auto* game = wander::platform::web::currentGame;
+  name = game != nullptr ? game->State().currentMap : std::string();
+  *length = static_cast<int>(name.size());
+  return name.data();
+}
+
+// For the page's recording button: the keys of the game on (or of the last one), in the text of
+// a recording, valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderRecordingText() {
+  static std::string text;
+  auto* recording = wander::platform::web::currentRecording;
+  text = recording != nullptr ? recording->Text() : wander::platform::web::lastRecording;
+  return text.c_str();
 }
 
 int main() {

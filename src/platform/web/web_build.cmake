@@ -36,14 +36,17 @@ target_compile_options(wander_host PRIVATE -include ${web_source}/host_shims/web
 # The page's program: wander.js and wander.wasm. It waits for keys by suspending on a promise
 # (ASYNCIFY), so the browser spends nothing while the game waits.
 set(web_app_source ${PROJECT_SOURCE_DIR}/src/app/web)
-add_executable(wander_page ${web_app_source}/web_main.cpp ${web_app_source}/page_zip.cpp)
-target_link_libraries(wander_page PRIVATE wander_session wander_web wander_zip wander_warnings)
+add_executable(wander_page ${web_app_source}/web_main.cpp ${web_app_source}/page_zip.cpp
+               ${web_app_source}/page_keys.cpp)
+target_link_libraries(wander_page PRIVATE wander_session wander_app wander_web wander_zip
+                      wander_warnings)
 set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(wander_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=['_main','_WanderScreenshotPng','_WanderZipDirectory',\
-'_WanderWorldLimits','_malloc','_free']")
+'_WanderWorldLimits','_WanderMapName','_WanderRecordingText','_WanderParseKeys',\
+'_WanderParseRecording','_malloc','_free']")
 
 # The native program's options and headless backend under node, on the host's files.
 add_executable(wander_node ${PROJECT_SOURCE_DIR}/src/app/main.cpp ${web_app_source}/no_window.cpp)
@@ -53,12 +56,15 @@ set_target_properties(wander_node PROPERTIES OUTPUT_NAME wander-node SUFFIX .js
 target_link_options(wander_node PRIVATE
   -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
 
-# The static site: the page, its script, the program and the bundled world with its file times.
+# The static site: the page, its scripts, the program and the bundled world with its file times
+# (its files stored, which the page reads in one pass); the service worker, web manifest and
+# icons that let it play offline and be installed; and an example of a page that embeds it.
 set(site ${PROJECT_BINARY_DIR}/site)
-set(page_files ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/wander_page.js
-               ${PROJECT_SOURCE_DIR}/web/wander_page.css)
-set(site_outputs ${site}/index.html ${site}/wander_page.js ${site}/wander_page.css ${site}/wander.js
-                 ${site}/wander.wasm)
+set(page_names index.html wander_page.js wander_page.css wander_embed.js wander_worker.js
+               wander.webmanifest wander-192.png wander-512.png embed_example.html)
+list(TRANSFORM page_names PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_files)
+list(TRANSFORM page_names PREPEND ${site}/ OUTPUT_VARIABLE site_outputs)
+list(APPEND site_outputs ${site}/wander.js ${site}/wander.wasm)
 set(site_commands
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${site}
@@ -68,7 +74,7 @@ if(WANDER_WORLD_DRIVE_C)
   file(GLOB_RECURSE world_files CONFIGURE_DEPENDS ${WANDER_WORLD_DRIVE_C}/gd/wander/*)
   list(APPEND site_outputs ${site}/world.zip)
   list(APPEND site_commands
-    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/pack_world.py
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/pack_world.py --stored
             ${WANDER_WORLD_DRIVE_C}/gd/wander ${site}/world.zip)
 endif()
 add_custom_command(OUTPUT ${site_outputs} ${site_commands}
