@@ -41,7 +41,7 @@
   const Commands = {
     keys: function (data) {
       if (!Array.isArray(data.keys)) throw new Error('keys wants a list of key names');
-      page.api.pressKeys(data.keys);
+      return page.api.pressKeys(data.keys);
     },
     load: function (data) {
       if (data.bytes instanceof ArrayBuffer) {

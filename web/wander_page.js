@@ -117,6 +117,7 @@
   }
 
   let runShown = false;  // whether the run on has shown a frame
+  let runStarted = null; // resolves the promise of the run on once it has shown its first frame
   let runMap = null;     // the map last told of in this run
 
   // The name of the map the game is on, each byte as the character of its code; '' outside a
@@ -133,7 +134,20 @@
     if (!runShown) {
       runShown = true;
       Tell('ready');
+      StartedRun();
     }
+    CheckMap();
+  }
+
+  function StartedRun() {
+    if (runStarted) runStarted(true);
+    runStarted = null;
+  }
+
+  // Called as each frame is shown and each key is taken: the game takes the next key once the
+  // last one's step (and portal) is done.
+  function CheckMap() {
+    if (!runShown) return;
     const map = MapName();
     if (map !== '' && map !== runMap) {
       runMap = map;
@@ -193,8 +207,18 @@
     }
   }
 
-  // Types the keys named as --keys names them (["right", "up", "x"]) into the game on; throws on
-  // a name the program does not know. Keys typed while no game is on are dropped.
+  // Who waits for the keys typed to be played: each resolves once the game has taken every key
+  // and waits for the next, or the run has ended.
+  let drainWaiters = [];
+  function Drained() {
+    const waiters = drainWaiters;
+    drainWaiters = [];
+    for (const resolve of waiters) resolve();
+  }
+
+  // Types the keys named as --keys names them (["right", "up", "x"]) into the game on, and
+  // resolves once they are played; throws on a name the program does not know. Keys typed while
+  // no game is on are dropped.
   function PressNamedKeys(names) {
     if (!Module.calledRun) throw new Error('the program has not started yet');
     for (const name of names) {
@@ -206,9 +230,11 @@
       return ProgramJson(Module._WanderParseKeys(address));
     }, names.join(','));
     if (read.problem) throw new Error(read.problem);
-    if (page.state !== 'playing' && page.state !== 'waiting') return;
+    if (page.state !== 'playing' && page.state !== 'waiting') return Promise.resolve();
     keys.push.apply(keys, KeystrokeCodes(read.keys));
+    const played = new Promise(function (resolve) { drainWaiters.push(resolve); });
     Wake(0);
+    return played;
   }
 
   function Wake(outcome) {
@@ -460,8 +486,8 @@
   }
 
   // Plays the world given: {files, archive (whether it came in an archive), replay (a recording
-  // to play: {keys, clock}, or none)}. Resolves true once the program has taken it, false when
-  // another world came first.
+  // to play: {keys, clock}, or none)}. Resolves true once its run has shown its first frame (or
+  // ended without one), false when another world came first.
   function Play(given, name) {
     const drive = AsDriveC(given.files);
     const info = given.archive ? TakeWorldFileExtras(drive) : null;
@@ -504,8 +530,8 @@
   // Reads a world with read() and plays it under the name. A failure is said on the status line
   // after the failure's words ("Cannot play NAME" unless given), and the world on the screen
   // plays on.
-  // read() gives the files, or {files, archive, replay} (as Play takes them). Resolves true once
-  // the program has taken the world.
+  // read() gives the files, or {files, archive, replay} (as Play takes them). Resolves as Play
+  // does, false on a failure.
   async function Load(name, read, failure) {
     const number = ++latestLoad;
     Say('Reading ' + name + '…');
@@ -940,10 +966,14 @@
       Say('The program stopped: ' + what);
     },
     wander: {
-      takeKey: function () { return keys.length ? keys.shift() : -1; },
+      takeKey: function () {
+        CheckMap();
+        return keys.length ? keys.shift() : -1;
+      },
       waitForKey: function () {
         if (endRequested) return Promise.resolve(1);
         if (keys.length) return Promise.resolve(0);
+        Drained();
         return new Promise(function (resolve) {
           keyWaiter = resolve;
           page.state = 'waiting';
@@ -987,7 +1017,7 @@
             ? 'Playing ' + page.worldName + ': the recording was made on another world'
             : 'Playing ' + page.worldName));
           canvas.focus();
-          taken.started(true);
+          runStarted = taken.started;
         };
         if (pendingWorld) {
           take();
@@ -1000,6 +1030,8 @@
       get world() { return world; },
       ended: function (end, errorNumber) {
         page.ending = { end: ['esc', 'input', 'error'][end] || 'error', errorNumber: errorNumber };
+        Drained();
+        StartedRun();
         if (pendingWorld) return;  // another world is on its way
         Tell('end', { status: errorNumber });
         page.state = 'ended';
