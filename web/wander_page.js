@@ -30,6 +30,10 @@
     });
   })();
   programModule.catch(function () {});  // the program's start says so
+  // The first world is asked for at once too (see the end of this file).
+  const worldAddress = params.get('world') || 'world.zip';
+  const firstWorld = FetchWorld(worldAddress);
+  firstWorld.catch(function () {});  // its load says so
 
   // What the tests and the curious can read: the page's state, the console's lines, timings.
   const page = {
@@ -75,7 +79,9 @@
   }
   window.addEventListener('resize', Layout);
   document.addEventListener('fullscreenchange', Layout);
-  Layout();
+  // The first layout waits for the first frame the browser draws, so that it does not hold up
+  // the start.
+  requestAnimationFrame(Layout);
 
   function ClearCanvas() {
     context.fillStyle = '#000';
@@ -409,6 +415,7 @@
 
   // The files of a .zip archive: [{path, bytes, timeUs}]; folders are left out.
   async function ReadZip(bytes) {
+    workStart = performance.now();
     await programReady;
     const directory = ReadDirectory(bytes);
     if (directory.problem) throw new Error(directory.problem);
@@ -594,8 +601,9 @@
     return { address: address, response: response };
   }
 
-  async function ReadZipFromUrl(url) {
-    const fetched = await FetchWorld(url);
+  // fetching: the world's FetchWorld(url) if it is on its way already.
+  async function ReadZipFromUrl(url, fetching) {
+    const fetched = await (fetching || FetchWorld(url));
     const bytes = await ReadResponse(fetched.response);
     const files = await ReadZip(bytes);
     KeepForOffline(fetched.address.href, bytes);
@@ -1069,14 +1077,13 @@
 
   // The bundled world, or a world published beside the page (or shared by another site), and
   // a recording to play on it (?keys=, from this site).
-  const worldAddress = params.get('world') || 'world.zip';
   const keysAddress = params.get('keys');
   Load(params.get('world') ? worldAddress.split('/').pop() : 'Wander', async function () {
     const replay = keysAddress === null ? null : FetchRecording(keysAddress).then(function (text) {
       return ReadRecording(text, keysAddress.split('/').pop());
     });
     if (replay) replay.catch(function () {});  // said below, once the world plays
-    const files = await ReadZipFromUrl(worldAddress);
+    const files = await ReadZipFromUrl(worldAddress, firstWorld);
     let notice = '';
     let recording = null;
     try {
