@@ -534,11 +534,10 @@
   // for is dropped.
   let latestLoad = 0;
 
-  // Reads a world with read() and plays it under the name. A failure is said on the status line
-  // after the failure's words ("Cannot play NAME" unless given), and the world on the screen
-  // plays on.
-  // read() gives the files, or {files, archive, replay} (as Play takes them). Resolves as Play
-  // does, false on a failure.
+  // Reads a world with read() and plays it under the name; read() gives the files, or {files,
+  // archive, replay} as Play takes them. A failure is said on the status line after the
+  // failure's words ("Cannot play NAME" unless given), and the world on the screen plays on.
+  // Resolves as Play does, false on a failure.
   async function Load(name, read, failure) {
     const number = ++latestLoad;
     Say('Reading ' + name + '…');
@@ -804,10 +803,15 @@
   }
 
   let workerAsked = false;
-  // Asked for after the first frame, so that filling its cache does not slow the start.
+  // The web manifest (which lets the page be installed) and the service worker are asked for
+  // after the first frame, so that neither slows the start.
   function StartOffline() {
     if (workerAsked) return;
     workerAsked = true;
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'wander.webmanifest';
+    document.head.appendChild(manifest);
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('wander_worker.js').catch(function (error) {
       console.warn('wander: no offline play: ' + error.message);
