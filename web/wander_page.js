@@ -581,7 +581,9 @@
   }
 
   // The response for a world at url, from this site or from another that shares it with this
-  // page (CORS); no cookies or other credentials go to another site.
+  // page (CORS). No cookies or other credentials go with it, not even to this site: the address
+  // may come from a page that holds this one in a frame, which must not get a world that only
+  // the visitor may see.
   async function FetchWorld(url) {
     const address = new URL(url, location.href);
     if (address.protocol !== 'http:' && address.protocol !== 'https:') {
@@ -590,7 +592,7 @@
     const here = address.origin === location.origin;
     let response;
     try {
-      response = await fetch(address.href, here ? {} : { mode: 'cors', credentials: 'omit' });
+      response = await fetch(address.href, { mode: 'cors', credentials: 'omit' });
     } catch (error) {
       throw new Error(here ? address.pathname + ' cannot be fetched'
                            : address.origin + ' does not answer, or does not share the world' +
@@ -777,7 +779,7 @@
     if (address.origin !== location.origin) {
       throw new Error('a recording must come from this site, not from ' + address.origin);
     }
-    const response = await fetch(address.href);
+    const response = await fetch(address.href, { credentials: 'omit' });
     if (!response.ok) throw new Error(address.pathname + ': ' + response.status + ' ' + response.statusText);
     const text = await response.text();
     if (text.length > MaxRecordingBytes) throw new Error('it is larger than a recording can be');

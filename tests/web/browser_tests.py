@@ -161,15 +161,18 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
                       ".wasm": "application/wasm", ".js": "text/javascript",
                       ".webmanifest": "application/manifest+json"}
 
+    requests = []  # (path, the Cookie header or None) of every request, for the tests to see
+
     def log_message(self, *args):
         pass
 
+    def end_headers(self):
+        QuietHandler.requests.append((self.path, self.headers.get("Cookie")))
+        super().end_headers()
+
 
 class SharingHandler(QuietHandler):
-    requests = []  # (path, the Cookie header or None) of every request, for the tests to see
-
     def end_headers(self):
-        SharingHandler.requests.append((self.path, self.headers.get("Cookie")))
         if self.path.startswith("/shared/"):
             self.send_header("Access-Control-Allow-Origin", "*")
         super().end_headers()
@@ -673,14 +676,22 @@ class WorldFileTests(PageTest):
                 self.assertPlaysTheMeadow()
 
     def test_a_world_of_another_site_plays_when_that_site_shares_it(self):
-        SharingHandler.requests.clear()
+        QuietHandler.requests.clear()
         self.driver.execute_cdp_cmd("Network.enable", {})
-        self.driver.execute_cdp_cmd("Network.setCookie", {
-            "name": "secret", "value": "1", "url": self.other.url("")})
+        for site in (self.site, self.other):
+            self.driver.execute_cdp_cmd("Network.setCookie", {
+                "name": "secret", "value": "1", "url": site.url("")})
         self.open("?world=" + self.other.url("shared/meadow.wander") + "&clock=" + CLOCK)
         self.assertPlaysTheMeadow()
-        self.assertIn(("/shared/meadow.wander", None), SharingHandler.requests,
-                      "the world is fetched without the other site's cookies")
+        self.open("?world=fixtures/meadow.wander&clock=" + CLOCK)
+        self.assertPlaysTheMeadow()
+        # Given cookies on both sites, a world goes without them to either.
+        self.assertIn("secret=1", [cookie for _, cookie in QuietHandler.requests],
+                      "the page itself is asked for with the cookie")
+        worlds = [request for request in QuietHandler.requests if "meadow.wander" in request[0]
+                  and not request[0].startswith("/index.html")]
+        self.assertEqual(worlds, [("/shared/meadow.wander", None),
+                                  ("/fixtures/meadow.wander", None)])
 
         unshared = self.other.url("fixtures/meadow.wander")
         self.driver.get(self.site.url("index.html?world=" + unshared))
