@@ -873,6 +873,8 @@ class OfflineTests(PageTest):
         self.assertEqual(kept[1], ["/fixtures/meadow.wander"])
         manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
         self.assertEqual(manifest.get("errors"), [], "the web manifest's errors")
+        self.assertEqual(self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                         {"installabilityErrors": []}, "what keeps the page from being installed")
 
         self.site.server.shutdown()
         self.site.server.server_close()
