@@ -18,7 +18,8 @@ import sys
 import tempfile
 import time
 
-import browser_tests
+sys.dont_write_bytecode = True  # no compiled copy of the tests left in the source tree
+import browser_tests  # noqa: E402
 
 FLOOR_PAGE = """<!DOCTYPE html>
 <!-- The floor of the page's start: the same files fetched, one frame drawn. -->
