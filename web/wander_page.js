@@ -14,6 +14,37 @@
   const picture = context.createImageData(ScreenWidth, ScreenHeight);
   const params = new URLSearchParams(location.search);
 
+  // The program is fetched and compiled from the first moment, side by side with the world, so
+  // that the start waits for the slower of the two and no more.
+  // A page published as one file (wander-tools publish --single-file) carries the program and
+  // its world inside it, since a page opened from disk can fetch nothing.
+  const inline = window.wanderInline;
+  function FromBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  const inlineWorld = inline && !params.get('world');
+
+  const programModule = inline ? WebAssembly.compile(FromBase64(inline.wasm)) : (function () {
+    const compiled = WebAssembly.compileStreaming
+      ? WebAssembly.compileStreaming(fetch('wander.wasm'))
+      : Promise.reject(new Error('no streaming compile'));
+    // A server that does not say application/wasm: compiled from the bytes.
+    return compiled.catch(function () {
+      return fetch('wander.wasm').then(function (response) {
+        if (!response.ok) throw new Error('wander.wasm: ' + response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      }).then(WebAssembly.compile);
+    });
+  })();
+  programModule.catch(function () {});  // the program's start says so
+  // The first world is asked for at once too (see the end of this file).
+  const worldAddress = params.get('world') || 'world.zip';
+  const firstWorld = inlineWorld ? null : FetchWorld(worldAddress);
+  if (firstWorld) firstWorld.catch(function () {});  // its load says so
+
   // What the tests and the curious can read: the page's state, the console's lines, timings.
   const page = {
     state: 'loading',  // loading, playing, waiting, ended, failed
@@ -66,6 +97,56 @@
     if (page.firstFrameMs === null) {
       page.firstFrameMs = performance.now();
     }
+    Shown();
+  }
+
+  // ---- What the page tells (the embedding, the recording) ----------------------------------
+
+  // Who listens to the runs: listener(event, fields) for "ready" (the first frame of a run is
+  // shown), "map" ({map}: the game is on another map) and "end" ({status}: the run ended by
+  // itself, status 0 or the error number).
+  const listeners = [];
+  function Tell(event, fields) {
+    for (const listener of listeners) listener(event, fields || {});
+  }
+
+  let runShown = false;  // whether the run on has shown a frame
+  let runStarted = null; // resolves the promise of the run on once it has shown its first frame
+  let runMap = null;     // the map last told of in this run
+
+  // The name of the map the game is on, each byte as the character of its code; '' outside a
+  // game.
+  function MapName() {
+    const lengthAddress = Module._malloc(4);
+    const address = Module._WanderMapName(lengthAddress);
+    const length = Module.HEAP32[lengthAddress >> 2];
+    Module._free(lengthAddress);
+    return String.fromCharCode.apply(null, Module.HEAPU8.subarray(address, address + length));
+  }
+
+  function Shown() {
+    if (!runShown) {
+      runShown = true;
+      Tell('ready');
+      StartedRun();
+    }
+    CheckMap();
+  }
+
+  function StartedRun() {
+    if (runStarted) runStarted(true);
+    runStarted = null;
+  }
+
+  // Called as each frame is shown and each key is taken: the game takes the next key once the
+  // last one's step (and portal) is done.
+  function CheckMap() {
+    if (!runShown) return;
+    const map = MapName();
+    if (map !== '' && map !== runMap) {
+      runMap = map;
+      Tell('map', { map: map });
+    }
   }
 
   // ---- Keys ----------------------------------------------------------------------------------
@@ -97,6 +178,58 @@
   let world = null;       // the world to play: [{path, bytes, timeUs}]
   let pendingWorld = null;
   let consoleLine = '';   // the console's text since its last line break, for the browser's log
+
+  // A key the program has given by name goes into the queue as the game's keystroke itself.
+  const KeystrokeBit = 65536;
+
+  // The keystrokes [[charCode, scanCode], ...] as the queue holds them.
+  function KeystrokeCodes(keystrokes) {
+    return keystrokes.map(function (key) { return KeystrokeBit | (key[1] << 8) | key[0]; });
+  }
+
+  // The JSON answer of one of the program's readers, handed text (a C string) to read.
+  function AskProgram(call, text) {
+    const bytes = new TextEncoder().encode(text);
+    const address = Module._malloc(bytes.length + 1);
+    if (!address) throw new Error('there is no memory left to read it');
+    try {
+      Module.HEAPU8.set(bytes, address);
+      Module.HEAPU8[address + bytes.length] = 0;
+      return call(address, bytes.length);
+    } finally {
+      Module._free(address);
+    }
+  }
+
+  // Who waits for the keys typed to be played: each resolves once the game has taken every key
+  // and waits for the next, or the run has ended.
+  let drainWaiters = [];
+  function Drained() {
+    const waiters = drainWaiters;
+    drainWaiters = [];
+    for (const resolve of waiters) resolve();
+  }
+
+  // Types the keys named as --keys names them (["right", "up", "x"]) into the game on, and
+  // resolves once they are played; throws on a name the program does not know. Keys typed while
+  // no game is on are dropped.
+  function PressNamedKeys(names) {
+    if (!Module.calledRun) throw new Error('the program has not started yet');
+    for (const name of names) {
+      if (typeof name !== 'string' || name === '' || /[, ]/.test(name)) {
+        throw new Error('"' + name + '" is no key name');
+      }
+    }
+    const read = AskProgram(function (address) {
+      return ProgramJson(Module._WanderParseKeys(address));
+    }, names.join(','));
+    if (read.problem) throw new Error(read.problem);
+    if (page.state !== 'playing' && page.state !== 'waiting') return Promise.resolve();
+    keys.push.apply(keys, KeystrokeCodes(read.keys));
+    const played = new Promise(function (resolve) { drainWaiters.push(resolve); });
+    Wake(0);
+    return played;
+  }
 
   function Wake(outcome) {
     if (keyWaiter) {
@@ -175,12 +308,17 @@
   });
   programReady.catch(function () {});  // each world that waits for it says so
 
-  // The JSON text at address in the program's memory, as an object.
-  function ProgramJson(address) {
+  // The text (a C string) at address in the program's memory.
+  function ProgramText(address) {
     const heap = Module.HEAPU8;
     let end = address;
     while (heap[end] !== 0) ++end;
-    return JSON.parse(new TextDecoder().decode(heap.subarray(address, end)));
+    return new TextDecoder().decode(heap.subarray(address, end));
+  }
+
+  // The JSON text at address in the program's memory, as an object.
+  function ProgramJson(address) {
+    return JSON.parse(ProgramText(address));
   }
 
   let limits = null;
@@ -279,6 +417,7 @@
 
   // The files of a .zip archive: [{path, bytes, timeUs}]; folders are left out.
   async function ReadZip(bytes) {
+    workStart = performance.now();
     await programReady;
     const directory = ReadDirectory(bytes);
     if (directory.problem) throw new Error(directory.problem);
@@ -327,52 +466,92 @@
     return drive;
   }
 
-  function Play(files, name) {
-    const drive = AsDriveC(files);
+  // A world file (NAME.wander) holds at the root of its game folder world.json, which describes
+  // it, and cover.png, its picture; neither is the game's. Takes them off the drive and returns
+  // what world.json says ({name, hash}), or null when there is no valid one.
+  function TakeWorldFileExtras(drive) {
+    let info = null;
+    for (let i = drive.length - 1; i >= 0; --i) {
+      const path = drive[i].path;
+      if (path !== 'gd/wander/world.json' && path !== 'gd/wander/cover.png') continue;
+      if (path === 'gd/wander/world.json') info = WorldInfo(drive[i].bytes);
+      drive.splice(i, 1);
+    }
+    return info;
+  }
+
+  function WorldInfo(bytes) {
+    let info;
+    try {
+      info = JSON.parse(new TextDecoder().decode(bytes));
+    } catch (error) {
+      return null;
+    }
+    if (!info || info.format !== 'wander-world') return null;
+    const name = typeof info.name === 'string'
+      ? info.name.replace(/[\u0000-\u001f\u007f]+/g, ' ').trim().slice(0, 100) : '';
+    const hash = typeof info.hash === 'string' && /^[0-9a-f]{64}$/.test(info.hash) ? info.hash : null;
+    return { name: name, hash: hash };
+  }
+
+  // Plays the world given: {files, archive (whether it came in an archive), replay (a recording
+  // to play: {keys, clock}, or none)}. Resolves true once its run has shown its first frame (or
+  // ended without one), false when another world came first.
+  function Play(given, name) {
+    const drive = AsDriveC(given.files);
+    const info = given.archive ? TakeWorldFileExtras(drive) : null;
     if (drive.length === 0) {
       Say('No world in ' + name + ': it holds no files');
-      return;
+      return Promise.resolve(false);
     }
-    pendingWorld = { files: drive, name: name };
+    return Hand({ files: drive, name: info && info.name ? info.name : name, info: info,
+                  replay: given.replay || null, notice: given.notice || '' });
+  }
+
+  // Hands the program the next world: at once when it waits for one; else the game on is ended,
+  // and the program comes back for it.
+  function Hand(next) {
+    if (pendingWorld) pendingWorld.started(false);
+    const started = new Promise(function (resolve) { next.started = resolve; });
+    pendingWorld = next;
     if (worldWaiter) {
       const resolve = worldWaiter;
       worldWaiter = null;
       resolve();
-      return;
+      return started;
     }
-    // A game is on: end it, and the program comes back for the new world.
     endRequested = true;
     Wake(1);
+    return started;
   }
 
-  function Restart() {
-    if (world !== null) {
-      pendingWorld = { files: world, name: page.worldName };
-      if (worldWaiter) {
-        const resolve = worldWaiter;
-        worldWaiter = null;
-        resolve();
-      }
-    }
+  // Plays the world on (or the last one) again from its start, with a recording if given.
+  function Restart(replay) {
+    if (world === null) return Promise.resolve(false);
+    return Hand({ files: world, name: page.worldName, info: worldInfo, replay: replay || null,
+                  notice: '' });
   }
 
   // The number of the latest world asked for: a world that arrives after a later one was asked
   // for is dropped.
   let latestLoad = 0;
 
-  // Reads a world with read() and plays it under the name. A failure is said on the status line
-  // after the failure's words ("Cannot play NAME" unless given), and the world on the screen
-  // plays on.
+  // Reads a world with read() and plays it under the name; read() gives the files, or {files,
+  // archive, replay} as Play takes them. A failure is said on the status line after the
+  // failure's words ("Cannot play NAME" unless given), and the world on the screen plays on.
+  // Resolves as Play does, false on a failure.
   async function Load(name, read, failure) {
     const number = ++latestLoad;
     Say('Reading ' + name + '…');
     try {
-      const files = await read();
-      if (number === latestLoad) Play(files, name);
+      const got = await read();
+      if (number !== latestLoad) return false;
+      return await Play(Array.isArray(got) ? { files: got } : got, name);
     } catch (error) {
-      if (number !== latestLoad) return;
+      if (number !== latestLoad) return false;
       if (page.state === 'loading') page.state = 'failed';
       Say((failure || 'Cannot play ' + name) + ': ' + ((error && error.message) || error));
+      return false;
     }
   }
 
@@ -403,21 +582,54 @@
     return bytes;
   }
 
-  async function ReadZipFromUrl(url) {
+  // The response for a world at url, from this site or from another that shares it with this
+  // page (CORS). No cookies or other credentials go with it, not even to this site: the address
+  // may come from a page that holds this one in a frame, which must not get a world that only
+  // the visitor may see.
+  async function FetchWorld(url) {
     const address = new URL(url, location.href);
-    if (address.origin !== location.origin) {
-      throw new Error('a world must come from this site, not from ' + address.origin);
+    if (address.protocol !== 'http:' && address.protocol !== 'https:') {
+      throw new Error('a world comes by http: or https:, not ' + address.protocol);
     }
-    const response = await fetch(address.href);
+    const here = address.origin === location.origin;
+    let response;
+    try {
+      response = await fetch(address.href, { mode: 'cors', credentials: 'omit' });
+    } catch (error) {
+      throw new Error(here ? address.pathname + ' cannot be fetched'
+                           : address.origin + ' does not answer, or does not share the world' +
+                             ' with this page (CORS)');
+    }
     if (!response.ok) throw new Error(address.pathname + ': ' + response.status + ' ' + response.statusText);
-    return ReadZip(await ReadResponse(response));
+    return { address: address, response: response };
+  }
+
+  // fetching: the world's FetchWorld(url) if it is on its way already.
+  async function ReadZipFromUrl(url, fetching) {
+    const fetched = await (fetching || FetchWorld(url));
+    const bytes = await ReadResponse(fetched.response);
+    const files = await ReadZip(bytes);
+    KeepForOffline(fetched.address.href, bytes);
+    return files;
+  }
+
+  // The archive's bytes, as a file read or handed over, played under the name.
+  function PlayZipBytes(name, bytesOf) {
+    return Load(name, async function () {
+      const bytes = await bytesOf();
+      return { files: await ReadZip(bytes), archive: true };
+    });
+  }
+
+  async function LimitedBytes(length, bytesOf) {
+    const limit = await Limits();
+    if (length > limit.archiveBytes) throw TooLargeArchive(length, limit);
+    return bytesOf();
   }
 
   function PlayZipFile(file) {
-    Load(file.name, async function () {
-      const limit = await Limits();
-      if (file.size > limit.archiveBytes) throw TooLargeArchive(file.size, limit);
-      return ReadZip(new Uint8Array(await file.arrayBuffer()));
+    return PlayZipBytes(file.name, function () {
+      return LimitedBytes(file.size, async function () { return new Uint8Array(await file.arrayBuffer()); });
     });
   }
 
@@ -467,17 +679,149 @@
     stage.classList.add('dropping');
   });
   stage.addEventListener('dragleave', function () { stage.classList.remove('dropping'); });
+  // A world file or .zip is played; a recording is played on the world on.
+  function OpenFile(file) {
+    if (/\.keys$/i.test(file.name)) {
+      ReplayFile(file);
+      return;
+    }
+    if (!/\.(zip|wander)$/i.test(file.name)) {
+      Say('Drop a world file (.wander), a .zip of a world or a recording (.keys), or open a' +
+          ' world\'s folder with "Open a world…"');
+      return;
+    }
+    PlayZipFile(file);
+  }
+
   stage.addEventListener('drop', function (event) {
     event.preventDefault();
     stage.classList.remove('dropping');
     const file = event.dataTransfer.files[0];
-    if (!file) return;
-    if (!/\.zip$/i.test(file.name)) {
-      Say('Drop a .zip of a world, or open its folder with "Open a world…"');
+    if (file) OpenFile(file);
+  });
+
+  const fileInput = document.getElementById('file-input');
+  document.getElementById('open-file').addEventListener('click', function () {
+    fileInput.value = '';
+    fileInput.click();
+  });
+  fileInput.addEventListener('change', function () {
+    if (fileInput.files.length) OpenFile(fileInput.files[0]);
+  });
+
+  // ---- Recordings ----------------------------------------------------------------------------
+
+  let worldInfo = null;  // what the world on says of itself (world.json), or null
+
+  // The keys of the game on (or of the last one) as a recording, with the world's hash when the
+  // world has one.
+  function RecordingText() {
+    let text = ProgramText(Module._WanderRecordingText());
+    if (worldInfo && worldInfo.hash && !/^world /m.test(text)) {
+      const header = text.indexOf('\n') + 1;  // after the recording's first comment line
+      text = text.slice(0, header) + 'world ' + worldInfo.hash + '\n' + text.slice(header);
+    }
+    return text;
+  }
+
+  page.recordingText = RecordingText;
+
+  function SaveKeys() {
+    if (!Module.calledRun || world === null) {
+      Say('No keys to save: no game has been played yet');
       return;
     }
-    PlayZipFile(file);
-  });
+    Download(new Blob([RecordingText()], { type: 'text/plain' }),
+             (page.worldName || 'wander').replace(/[^A-Za-z0-9._-]+/g, '-') + '-' + Stamp() + '.keys');
+  }
+  document.getElementById('save-keys').addEventListener('click', SaveKeys);
+
+  // The keys and clock of a recording's text, read by the program's own reader: {keys (as the
+  // queue holds them), clock (packed), world (the hash it names, or null)}.
+  async function ReadRecording(text, name) {
+    await programReady;
+    // The world and version lines are the page's to weigh, not the reader's.
+    const world = /^world ([0-9a-f]{64})\s*$/m.exec(text);
+    const body = text.replace(/^(world|version) .*$/gm, '');
+    const read = AskProgram(function (address, length) {
+      return AskProgram(function (nameAddress) {
+        return ProgramJson(Module._WanderParseRecording(address, length, nameAddress));
+      }, name);
+    }, body);
+    if (read.problem) throw new Error(read.problem);
+    const clock = read.clock === '' ? -1 : PackedClock(read.clock);
+    if (clock === null) throw new Error(name + ': "clock ' + read.clock + '" is no time of day');
+    return { keys: KeystrokeCodes(read.keys), clock: clock, world: world ? world[1] : null };
+  }
+
+  // Plays a recording on the world on, from its start; a recording of another world plays on
+  // with a warning, as in the program.
+  async function Replay(name, textOf) {
+    try {
+      const replay = await ReadRecording(await textOf(), name);
+      if (world === null) throw new Error('no world is on to play it on');
+      await Restart(replay);
+    } catch (error) {
+      Say('Cannot replay ' + name + ': ' + ((error && error.message) || error));
+    }
+  }
+
+  const MaxRecordingBytes = 16 * 1048576;  // as the program reads at most
+
+  function ReplayFile(file) {
+    Replay(file.name, async function () {
+      if (file.size > MaxRecordingBytes) throw new Error('it is larger than a recording can be');
+      return file.text();
+    });
+  }
+
+  // A recording from this site.
+  async function FetchRecording(url) {
+    const address = new URL(url, location.href);
+    if (address.origin !== location.origin) {
+      throw new Error('a recording must come from this site, not from ' + address.origin);
+    }
+    const response = await fetch(address.href, { credentials: 'omit' });
+    if (!response.ok) throw new Error(address.pathname + ': ' + response.status + ' ' + response.statusText);
+    const text = await response.text();
+    if (text.length > MaxRecordingBytes) throw new Error('it is larger than a recording can be');
+    return text;
+  }
+
+  // ---- Offline -------------------------------------------------------------------------------
+
+  // The last world opened from an address is kept, so that the page plays it with the network
+  // off; the site's own files are the service worker's.
+  const WorldCache = 'wander-last-world';
+  async function KeepForOffline(url, bytes) {
+    if (!('caches' in window)) return;
+    try {
+      const cache = await caches.open(WorldCache);
+      for (const request of await cache.keys()) {
+        if (request.url !== url) await cache.delete(request);
+      }
+      await cache.put(url, new Response(bytes, { headers: { 'Content-Type': 'application/zip' } }));
+    } catch (error) {
+      console.warn('wander: the world is not kept for offline play: ' + error.message);
+    }
+  }
+
+  let workerAsked = false;
+  // The web manifest (which lets the page be installed) and the service worker are asked for
+  // after the first frame, so that neither slows the start.
+  function StartOffline() {
+    if (workerAsked) return;
+    workerAsked = true;
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'wander.webmanifest';
+    document.head.appendChild(manifest);
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('wander_worker.js').catch(function (error) {
+      console.warn('wander: no offline play: ' + error.message);
+    });
+  }
+  listeners.push(function (event) { if (event === 'ready') StartOffline(); });
 
   // ---- The screenshot ------------------------------------------------------------------------
 
@@ -566,9 +910,13 @@
       Say('No screenshot: the game is not on the screen');
       return;
     }
+    Download(new Blob([bytes], { type: 'image/png' }), 'wander-' + Stamp() + '.png');
+  }
+
+  function Download(blob, name) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-    link.download = 'wander-' + Stamp() + '.png';
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
@@ -579,22 +927,52 @@
 
   // ---- The clock -----------------------------------------------------------------------------
 
-  // ?clock=HH:MM:SS or HH:MM:SS.hh fixes the time of day, packed as the program reads it.
-  function FixedClock() {
+  // HH:MM:SS or HH:MM:SS.hh packed as the program reads it, or null for another text.
+  function PackedClock(text) {
+    const match = /^(\d\d):(\d\d):(\d\d)(?:\.(\d\d))?$/.exec(text);
+    if (!match || +match[1] > 23 || +match[2] > 59 || +match[3] > 59) return null;
+    return ((+match[1] * 64 + +match[2]) * 64 + +match[3]) * 128 + (match[4] ? +match[4] : 0);
+  }
+
+  // ?clock=HH:MM:SS or HH:MM:SS.hh fixes the time of day.
+  const addressClock = (function () {
     const text = params.get('clock');
     if (text === null) return -1;
-    const match = /^(\d\d):(\d\d):(\d\d)(?:\.(\d\d))?$/.exec(text);
-    if (!match || +match[1] > 23 || +match[2] > 59 || +match[3] > 59) {
-      Say('?clock= wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00; the real clock is used');
-      return -1;
-    }
-    return ((+match[1] * 64 + +match[2]) * 64 + +match[3]) * 128 + (match[4] ? +match[4] : 0);
+    const packed = PackedClock(text);
+    if (packed !== null) return packed;
+    Say('?clock= wants a time of day as HH:MM:SS.hh, e.g. 21:30:00.00; the real clock is used');
+    return -1;
+  })();
+  let nextClock = -1;  // the clock set for the next start only, or -1
+  let runClock = -1;   // the clock of the run on, or -1 for the real one
+
+  // Sets the clock of the next start (HH:MM:SS.hh); throws on another text.
+  function SetNextClock(text) {
+    const packed = typeof text === 'string' ? PackedClock(text) : null;
+    if (packed === null) throw new Error('"' + text + '" is no time of day as HH:MM:SS.hh');
+    nextClock = packed;
+  }
+
+  function FixedClock() {
+    return runClock;
   }
 
   // ---- The program's side --------------------------------------------------------------------
 
   window.Module = {
     locateFile: function (name) { return name; },
+    instantiateWasm: function (imports, receive) {
+      programModule.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          receive(instance, module);
+        });
+      }).catch(function (error) {
+        programDown(new Error('the program cannot start: ' + error.message));
+        page.state = 'failed';
+        Say('The program cannot start: ' + error.message);
+      });
+      return {};
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onRuntimeInitialized: function () { programUp(); },
@@ -604,10 +982,14 @@
       Say('The program stopped: ' + what);
     },
     wander: {
-      takeKey: function () { return keys.length ? keys.shift() : -1; },
+      takeKey: function () {
+        CheckMap();
+        return keys.length ? keys.shift() : -1;
+      },
       waitForKey: function () {
         if (endRequested) return Promise.resolve(1);
         if (keys.length) return Promise.resolve(0);
+        Drained();
         return new Promise(function (resolve) {
           keyWaiter = resolve;
           page.state = 'waiting';
@@ -631,17 +1013,29 @@
       step: function (step) { window.dispatchEvent(new CustomEvent('wanderstep', { detail: step })); },
       waitForWorld: function () {
         const take = function () {
-          world = pendingWorld.files;
-          page.worldName = pendingWorld.name;
+          const taken = pendingWorld;
+          world = taken.files;
+          page.worldName = taken.name;
+          worldInfo = taken.info;
           pendingWorld = null;
           endRequested = false;
-          keys = [];
+          keys = taken.replay ? taken.replay.keys.slice() : [];
+          runClock = taken.replay && taken.replay.clock >= 0 ? taken.replay.clock
+                   : nextClock >= 0 ? nextClock : addressClock;
+          nextClock = -1;
+          runShown = false;
+          runMap = null;
           page.state = 'playing';
           page.output = '';
           consoleLine = '';
           ShowMessage('');
-          Say('Playing ' + page.worldName);
+          ShowTitle(worldInfo && worldInfo.name ? worldInfo.name : '');
+          const recorded = taken.replay && taken.replay.world;
+          Say(taken.notice || (recorded && worldInfo && worldInfo.hash && recorded !== worldInfo.hash
+            ? 'Playing ' + page.worldName + ': the recording was made on another world'
+            : 'Playing ' + page.worldName));
           canvas.focus();
+          runStarted = taken.started;
         };
         if (pendingWorld) {
           take();
@@ -659,7 +1053,10 @@
       ended: function (end, status, words) {
         const kind = ['esc', 'input', 'error', 'not built'][end] || 'error';
         page.ending = { end: kind, errorNumber: status };
+        Drained();
+        StartedRun();
         if (pendingWorld) return;  // another world is on its way
+        Tell('end', { status: status });
         page.state = 'ended';
         if (kind === 'not built') {
           ShowMessage(words + '. Mend the sources and open them again.');
@@ -674,23 +1071,47 @@
     },
   };
 
-  // A page published as one file (wander-tools publish --single-file) carries the program and
-  // its world inside it, since a page opened from disk can fetch nothing.
-  const inline = window.wanderInline;
-  function FromBase64(text) {
-    const binary = atob(text);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    return bytes;
+  // The world's own name (world.json's), or the page's when it has none.
+  const pageTitle = document.title;
+  function ShowTitle(name) {
+    document.getElementById('title').textContent = name || pageTitle;
+    document.title = name || pageTitle;
   }
-  if (inline) window.Module.wasmBinary = FromBase64(inline.wasm);
 
-  // The bundled world, or a world published beside the page or inside it.
-  const worldAddress = params.get('world') || 'world.zip';
-  if (inline && !params.get('world')) {
-    Load('Wander', function () { return ReadZip(FromBase64(inline.world)); });
-  } else {
-    Load(params.get('world') ? worldAddress.split('/').pop() : 'Wander',
-         function () { return ReadZipFromUrl(worldAddress); }, 'Cannot load the world ' + worldAddress);
-  }
+  // What the page that holds this one in a frame may ask for (see wander_embed.js).
+  page.api = {
+    listen: function (listener) { listeners.push(listener); },
+    pressKeys: PressNamedKeys,
+    loadUrl: function (url) {
+      return Load(String(url).split('/').pop() || 'the world', async function () {
+        return { files: await ReadZipFromUrl(url), archive: true };
+      }, 'Cannot load the world ' + url);
+    },
+    loadBytes: function (bytes, name) {
+      return PlayZipBytes(name, function () { return LimitedBytes(bytes.length, function () { return bytes; }); });
+    },
+    setClock: SetNextClock,
+    restart: function () { return Restart(); },
+    screenshot: ScreenshotBytes,
+  };
+
+  // The bundled world, or a world published beside the page (or shared by another site), and
+  // a recording to play on it (?keys=, from this site).
+  const keysAddress = params.get('keys');
+  Load(params.get('world') ? worldAddress.split('/').pop() : 'Wander', async function () {
+    const replay = keysAddress === null ? null : FetchRecording(keysAddress).then(function (text) {
+      return ReadRecording(text, keysAddress.split('/').pop());
+    });
+    if (replay) replay.catch(function () {});  // said below, once the world plays
+    const files = inlineWorld ? await ReadZip(FromBase64(inline.world))
+                              : await ReadZipFromUrl(worldAddress, firstWorld);
+    let notice = '';
+    let recording = null;
+    try {
+      recording = replay && await replay;
+    } catch (error) {
+      notice = 'Cannot replay ' + keysAddress + ': ' + ((error && error.message) || error);
+    }
+    return { files: files, archive: true, replay: recording, notice: notice };
+  }, 'Cannot load the world ' + worldAddress);
 })();

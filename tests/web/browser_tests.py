@@ -161,31 +161,54 @@ def console_rows(rgb, rows, columns=40):
 # ---- The site and the browser ---------------------------------------------------------------
 
 class Site:
-    """The site in a scratch folder, with fixtures beside it, served on 127.0.0.1."""
+    """The site in a scratch folder, with fixtures beside it, served on 127.0.0.1; or, given
+    another site, the same folder served as a second origin, "localhost", which shares what lies
+    in its folder "shared" with every other origin (CORS)."""
 
-    def __init__(self):
-        self.folder = tempfile.mkdtemp(prefix="wander-site-")
-        shutil.copytree(ARGS.site, self.folder, dirs_exist_ok=True)
-        handler = functools.partial(QuietHandler, directory=self.folder)
+    def __init__(self, same_files_as=None):
+        self.owner = same_files_as is None
+        self.host = "127.0.0.1" if self.owner else "localhost"
+        if self.owner:
+            self.folder = tempfile.mkdtemp(prefix="wander-site-")
+            shutil.copytree(ARGS.site, self.folder, dirs_exist_ok=True)
+        else:
+            self.folder = same_files_as.folder
+        handler = functools.partial(QuietHandler if self.owner else SharingHandler,
+                                    directory=self.folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
     def url(self, path):
-        return "http://127.0.0.1:%d/%s" % (self.server.server_port, path)
+        return "http://%s:%d/%s" % (self.host, self.server.server_port, path)
 
     def close(self):
         self.server.shutdown()
         self.server.server_close()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        if self.owner:
+            shutil.rmtree(self.folder, ignore_errors=True)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
+                      ".wasm": "application/wasm", ".js": "text/javascript",
+                      ".webmanifest": "application/manifest+json"}
+
+    requests = []  # (path, the Cookie header or None) of every request, for the tests to see
 
     def log_message(self, *args):
         pass
+
+    def end_headers(self):
+        QuietHandler.requests.append((self.path, self.headers.get("Cookie")))
+        super().end_headers()
+
+
+class SharingHandler(QuietHandler):
+    def end_headers(self):
+        if self.path.startswith("/shared/"):
+            self.send_header("Access-Control-Allow-Origin", "*")
+        super().end_headers()
 
 
 def start_browser(profile):
@@ -1001,6 +1024,298 @@ class AccessTests(PageTest):
         self.press(["down", "up", "up"])  # out of the door and back in: two maps
         self.played()
         self.assertEqual(said(), lines, "nothing said once the switch is off")
+
+
+# ---- World files, recordings, embedding, offline play ---------------------------------------
+
+WORLD_NAME = "The Meadow"
+# A stand-in for the world's hash, which the page only carries over into its recordings.
+WORLD_HASH = None  # the hash of the last world file made (make_world_file)
+
+
+def make_world_file(out, game_folder=None, name=WORLD_NAME):
+    """A world file of the game folder (the bundled world's by default), packed by the native
+    tools with world.json and cover.png; WORLD_HASH becomes its hash."""
+    global WORLD_HASH
+    import json
+    import zipfile
+    game_folder = game_folder or os.path.join(ARGS.drive_c, "gd", "wander")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    subprocess.run([ARGS.tools, "pack", "--game-dir", game_folder, "-o", out, "--name", name,
+                    "--author", "Tests", "--licence", "CC0", "--world-version", "1",
+                    "--description", "The bundled world."], check=True, stdout=subprocess.DEVNULL)
+    with zipfile.ZipFile(out) as archive:
+        WORLD_HASH = json.loads(archive.read("world.json"))["hash"]
+
+
+def without_world_line(recording):
+    # The line naming the world is the page's addition; a program that predates it would refuse
+    # the recording for it, and what is compared here is the keys and the clock.
+    return "".join(line for line in recording.splitlines(True) if not line.startswith("world "))
+
+
+class WorldFileTests(PageTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.world_file = os.path.join(cls.site.folder, "fixtures", "meadow.wander")
+        make_world_file(cls.world_file)
+        shutil.copy(cls.world_file, os.path.join(cls.site.folder, "fixtures", "meadow.zip"))
+        os.makedirs(os.path.join(cls.site.folder, "shared"))
+        shutil.copy(cls.world_file, os.path.join(cls.site.folder, "shared", "meadow.wander"))
+        cls.other = Site(same_files_as=cls.site)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.other.close()
+        super().tearDownClass()
+
+    def title(self):
+        return self.driver.execute_script(
+            "return [document.title, document.getElementById('title').textContent]")
+
+    def assertPlaysTheMeadow(self):
+        self.wait_for(lambda page: (page["status"], page["state"]) ==
+                      ("Playing " + WORLD_NAME, "waiting"), "the world file to play")
+        self.assertEqual(self.title(), [WORLD_NAME, WORLD_NAME])
+        paths = self.driver.execute_script("return Module.wander.world.map(f => f.path)")
+        self.assertIn("gd/wander/portal.dat", paths)
+        self.assertNotIn("gd/wander/world.json", paths, "world.json is no file of the game")
+        self.assertNotIn("gd/wander/cover.png", paths, "cover.png is no file of the game")
+        self.assertSameScreen(self.canvas_rgb(), native_screen([], ARGS.drive_c)[1],
+                              "the world file's start")
+
+    def test_a_world_file_plays_and_shows_its_name_by_address_chooser_and_drop(self):
+        self.open("?world=fixtures/meadow.wander&clock=" + CLOCK)
+        self.assertPlaysTheMeadow()
+        for how in ("chosen", "dropped"):
+            with self.subTest(how):
+                self.open("?clock=" + CLOCK)
+                self.assertEqual(self.title()[1], "Wander")
+                if how == "chosen":
+                    self.driver.find_element("id", "file-input").send_keys(self.world_file)
+                else:
+                    self.driver.execute_script("""
+                        const response = await fetch('fixtures/meadow.zip');
+                        const transfer = new DataTransfer();
+                        transfer.items.add(new File([await response.blob()], 'meadow.zip'));
+                        document.getElementById('stage').dispatchEvent(new DragEvent('drop',
+                            {dataTransfer: transfer, bubbles: true, cancelable: true}));""")
+                self.assertPlaysTheMeadow()
+
+    def test_a_world_of_another_site_plays_when_that_site_shares_it(self):
+        QuietHandler.requests.clear()
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        for site in (self.site, self.other):
+            self.driver.execute_cdp_cmd("Network.setCookie", {
+                "name": "secret", "value": "1", "url": site.url("")})
+        self.open("?world=" + self.other.url("shared/meadow.wander") + "&clock=" + CLOCK)
+        self.assertPlaysTheMeadow()
+        self.open("?world=fixtures/meadow.wander&clock=" + CLOCK)
+        self.assertPlaysTheMeadow()
+        # Given cookies on both sites, a world goes without them to either.
+        self.assertIn("secret=1", [cookie for _, cookie in QuietHandler.requests],
+                      "the page itself is asked for with the cookie")
+        worlds = [request for request in QuietHandler.requests if "meadow.wander" in request[0]
+                  and not request[0].startswith("/index.html")]
+        self.assertEqual(worlds, [("/shared/meadow.wander", None),
+                                  ("/fixtures/meadow.wander", None)])
+
+        unshared = self.other.url("fixtures/meadow.wander")
+        self.driver.get(self.site.url("index.html?world=" + unshared))
+        self.wait_for(lambda page: page["state"] == "failed", "the refusal")
+        self.assertEqual(self.page()["status"],
+                         "Cannot load the world %s: %s does not answer, or does not share the"
+                         " world with this page (CORS)" % (unshared, self.other.url("")[:-1]))
+
+    def test_the_keys_saved_replay_natively_and_in_the_page(self):
+        # Given the first leg of the route played on the world file, and its keys saved.
+        self.open("?world=fixtures/meadow.wander&clock=" + CLOCK)
+        self.press(ROUTE[0])
+        self.played()
+        after_leg = self.canvas_rgb()
+        recording = self.driver.execute_script("return wanderPage.recordingText()")
+        lines = recording.splitlines()
+        self.assertEqual(lines[1], "world " + WORLD_HASH)
+        self.assertIn("clock " + CLOCK, lines)
+        saved = os.path.join(self.site.folder, "fixtures", "leg.keys")
+        with open(saved, "w") as out:
+            out.write(recording)
+        with tempfile.NamedTemporaryFile("w", suffix=".keys") as native_copy:
+            native_copy.write(without_world_line(recording))
+            native_copy.flush()
+            self.assertSameScreen(after_leg, native_screen(["@" + native_copy.name],
+                                                           ARGS.drive_c)[1],
+                                  "the native replay of the page's recording")
+
+        for how in ("by address", "dropped"):
+            with self.subTest(how):
+                if how == "by address":
+                    self.open("?world=fixtures/meadow.wander&keys=fixtures/leg.keys")
+                else:
+                    self.open("?world=fixtures/meadow.wander")
+                    self.drop_file("fixtures/leg.keys", "leg.keys")
+                    self.wait_for(lambda page: page["frames"] > 1 and page["state"] == "waiting"
+                                  and self.driver.execute_script(
+                                      "return wanderPage.recordingText().includes('keys ')"),
+                                  "the dropped recording to play")
+                self.assertSameScreen(self.canvas_rgb(), after_leg, "the replay " + how)
+
+    def drop_file(self, path, name):
+        self.driver.execute_script("""
+            const response = await fetch(arguments[0]);
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([await response.blob()], arguments[1]));
+            document.getElementById('stage').dispatchEvent(new DragEvent('drop',
+                {dataTransfer: transfer, bubbles: true, cancelable: true}));""", path, name)
+
+
+class EmbedTests(PageTest):
+    """The example page of docs/embedding.md on a second origin holds the game in a frame."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.host = Site(same_files_as=cls.site)
+        world = os.path.join(cls.site.folder, "fixtures", "nomap")
+        shutil.copytree(os.path.join(ARGS.drive_c, "gd", "wander"), world)
+        os.remove(os.path.join(world, "maps", "grass.map"))
+        pack(world, os.path.join(cls.site.folder, "fixtures", "nomap.zip"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+        super().tearDownClass()
+
+    def events(self):
+        """The events so far; a screenshot's PNG in base64."""
+        return self.driver.execute_script("""
+            return wanderExample.events.map(function (event) {
+              if (!event.png) return event;
+              let text = '';
+              for (const b of new Uint8Array(event.png)) text += String.fromCharCode(b);
+              return Object.assign({}, event, {png: btoa(text)});
+            });""")
+
+    def wait_for_events(self, count, what, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            events = self.events()
+            if len(events) >= count:
+                return events
+            if time.monotonic() > deadline:
+                self.fail("waited %.0f s for %s; the events: %r" % (timeout, what, events))
+            time.sleep(0.05)
+
+    def send(self, message):
+        self.driver.execute_script("wanderExample.send(arguments[0])", message)
+
+    def test_another_origin_hears_ready_map_and_end_and_drives_a_route_to_the_native_frame(self):
+        self.driver.get(self.host.url("embed_example.html?game=" + self.site.url("index.html")))
+        self.assertEqual(self.wait_for_events(2, "ready and map"),
+                         [{"wander": 1, "event": "ready"},
+                          {"wander": 1, "event": "map", "map": "grass"}])
+        frame = self.driver.find_element("id", "game")
+        self.driver.switch_to.frame(frame)
+        self.assertFalse(self.driver.find_element("id", "bar").is_displayed(), "the bar shows")
+        self.driver.switch_to.default_content()
+
+        # The clock for the next start, a restart, the whole route, a screenshot, and Esc.
+        route = [key for leg in ROUTE for key in leg]
+        self.send({"command": "clock", "clock": CLOCK})
+        self.send({"command": "restart"})
+        self.send({"command": "keys", "keys": route})
+        self.send({"command": "screenshot"})
+        self.send({"command": "keys", "keys": ["esc"]})
+        events = self.wait_for_events(9, "the route's events")
+        shot = events[7].pop("png")
+        self.assertEqual(events[2:], [
+            {"wander": 1, "event": "ready"},
+            {"wander": 1, "event": "map", "map": "grass"},
+            {"wander": 1, "event": "map", "map": "house"},
+            {"wander": 1, "event": "map", "map": "grass"},
+            {"wander": 1, "event": "map", "map": "lake"},
+            {"wander": 1, "event": "screenshot"},
+            {"wander": 1, "event": "end", "status": 0}])
+        with tempfile.NamedTemporaryFile(suffix=".png") as png:
+            png.write(base64.b64decode(shot))
+            png.flush()
+            _, _, indices, palette = read_png(png.name)
+        self.assertSameScreen(rgb_of(indices, palette), native_screen(route, ARGS.drive_c)[1],
+                              "the end of the route")
+
+        # A world handed over as bytes whose first map is missing: the report is shown, the map
+        # it went for named (as the game's state names it), and a key ends it with the error
+        # number.
+        self.driver.execute_script("""
+            const bytes = await (await fetch('fixtures/nomap.zip')).arrayBuffer();
+            wanderExample.send({command: 'load', bytes: bytes, name: 'nomap.zip'}, [bytes]);""")
+        self.send({"command": "keys", "keys": ["x"]})
+        self.assertEqual(self.wait_for_events(12, "the failing world's end")[9:],
+                         [{"wander": 1, "event": "ready"},
+                          {"wander": 1, "event": "map", "map": "grass"},
+                          {"wander": 1, "event": "end", "status": 53}])
+
+    def test_a_frame_that_names_no_parent_talks_only_to_its_own_origin(self):
+        # Given the game in a frame of another origin, without ?parent=.
+        self.driver.get(self.host.url("embed_example.html?game=" + self.site.url("index.html")))
+        self.wait_for_events(2, "the example's own frame")
+        self.driver.execute_script("""
+            window.heard = [];
+            const frame = document.createElement('iframe');
+            addEventListener('message', function (event) {
+              if (event.source === frame.contentWindow) heard.push(event.data);
+            });
+            frame.id = 'unnamed';
+            frame.src = arguments[0];
+            document.body.appendChild(frame);""", self.site.url("index.html?embed=1"))
+        self.driver.switch_to.frame(self.driver.find_element("id", "unnamed"))
+        self.wait_for(lambda page: page["state"] == "waiting", "the unnamed frame's game")
+        self.driver.switch_to.default_content()
+        self.driver.execute_script("""
+            document.getElementById('unnamed').contentWindow.postMessage(
+                {wander: 1, command: 'keys', keys: ['right']}, '*');""")
+        time.sleep(1.0)
+        self.assertEqual(self.driver.execute_script("return heard"), [], "events went out")
+        self.driver.switch_to.frame(self.driver.find_element("id", "unnamed"))
+        self.assertEqual(self.page()["frames"], 1, "a command was taken")
+        self.driver.switch_to.default_content()
+
+
+class OfflineTests(PageTest):
+    def test_after_one_visit_the_page_and_the_last_world_play_with_the_server_gone(self):
+        make_world_file(os.path.join(self.site.folder, "fixtures", "meadow.wander"))
+        self.open("?world=fixtures/meadow.wander&clock=" + CLOCK)
+        self.wait_for(lambda page: page["status"] == "Playing " + WORLD_NAME, "the world file")
+        kept = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.ready.then(async function () {
+              const site = await (await caches.open('wander-site')).keys();
+              const worlds = await (await caches.open('wander-last-world')).keys();
+              done([site.map(r => new URL(r.url).pathname), worlds.map(r => new URL(r.url).pathname)]);
+            });""")
+        site_files = {"/" + name for name in (
+            "index.html", "wander_page.js", "wander_embed.js", "wander_page.css", "wander.js",
+            "wander.wasm", "world.zip", "wander.webmanifest", "wander-192.png", "wander-512.png")}
+        self.assertLessEqual(site_files, set(kept[0]), "the site's files kept")
+        self.assertEqual(kept[1], ["/fixtures/meadow.wander"])
+        manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        self.assertEqual(manifest.get("errors"), [], "the web manifest's errors")
+        self.assertEqual(self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                         {"installabilityErrors": []}, "what keeps the page from being installed")
+
+        self.site.server.shutdown()
+        self.site.server.server_close()
+        self.driver.refresh()
+        self.wait_for(lambda page: (page["status"], page["state"]) ==
+                      ("Playing " + WORLD_NAME, "waiting"), "the world file with no server")
+        self.press(ROUTE[0])
+        self.played()
+        self.assertSameScreen(self.canvas_rgb(), native_screen(ROUTE[0], ARGS.drive_c)[1],
+                              "the world file played offline")
+        self.driver.get(self.site.url("index.html?clock=" + CLOCK))
+        self.wait_for(lambda page: (page["status"], page["state"]) == ("Playing Wander", "waiting"),
+                      "the bundled world with no server")
 
 
 def main():

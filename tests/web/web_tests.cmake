@@ -66,7 +66,9 @@ set_tests_properties(node_replay_corpus PROPERTIES TIMEOUT 300)
 
 # The page in headless Chromium, against the site served on 127.0.0.1. Without a browser the
 # tests skip, except under CI=true, where that fails.
-foreach(case Route Failure Folder HostileWorld Idle Touch Gamepad Layout Access)
+set(browser_cases Route Failure Folder HostileWorld Idle Touch Gamepad Layout Access)
+list(APPEND browser_cases WorldFile Embed Offline)  # world files and recordings, embedding, offline
+foreach(case ${browser_cases})
   add_test(NAME browser_${case}
            COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/web/browser_tests.py
                    --site ${PROJECT_BINARY_DIR}/site --native ${WANDER_HOST_BUILD}/src/wander

@@ -69,6 +69,7 @@ struct Settings {
   std::string worldVersion;
   std::string description;
   bool strict = false;
+  bool stored = false;  // pack's: no file deflated
 };
 
 // An option just added to a command, to say more of it; each call gives the option back.

@@ -6,31 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/web/page_json.hpp"
 #include "platform/zip/zip_directory.hpp"
 
 namespace {
 
 namespace zip = wander::platform::zip;
-
-// The text as a JSON string; bytes that are not UTF-8 stay as they are, and the page's decoder
-// shows them as replacement characters, as it shows any name.
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (char byte : text) {
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += byte;
-    } else if (static_cast<unsigned char>(byte) < 0x20) {
-      static const char hex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[(byte >> 4) & 0xF];
-      out += hex[byte & 0xF];
-    } else {
-      out += byte;
-    }
-  }
-  out += '"';
-}
+using wander::app::web::AppendJsonString;
 
 // 100 ns steps to whole microseconds, rounded down, as the page keeps its times.
 std::int64_t Microseconds(std::int64_t steps) {

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game/movement.hpp"
+#include "app/recording.hpp"
 #include "app/web/page_files.hpp"
 #include "app/web/page_sources.hpp"
 #include "app/web/page_text_screen.hpp"
+#include "game/movement.hpp"
 #include "platform/web/page_world.hpp"
 #include "platform/web/web_platform.hpp"
 #include "runtime/errors.hpp"
@@ -83,6 +84,11 @@ EM_JS(void, PageStep, (int run, const char* map, int mapLength, double row, doub
 constexpr int NotBuiltEnd = 3;
 
 WebPlatform* current = nullptr;
+// The game on, and the keys it took so far (those of the last run once it has ended), for the
+// page's map events and its recording.
+session::GameInstance* currentGame = nullptr;
+app::RecordingPlatform* currentRecording = nullptr;
+std::string lastRecording;
 
 std::optional<TimeOfDay> FixedClock() {
   int packed = PageFixedClock();
@@ -144,9 +150,12 @@ void PlayOnce() {
   }
   PutOnDrive(std::move(files), platform.Drive());
   current = &platform;
+  app::RecordingPlatform recorder(platform);
+  currentRecording = &recorder;
   session::SessionResult result;
   {
-    session::GameInstance instance(platform);
+    session::GameInstance instance(recorder);
+    currentGame = &instance;
     platform.SetBeforeEachKey([run, &instance] { TellStep(run, instance.State()); });
     result = instance.Run();
     if (result.error) {
@@ -154,7 +163,10 @@ void PlayOnce() {
     }
     instance.LeaveDisplay();
     platform.SetBeforeEachKey(nullptr);
+    currentGame = nullptr;
   }
+  lastRecording = recorder.Text();
+  currentRecording = nullptr;
   current = nullptr;
   std::string words =
       result.error ? std::string(runtime::ErrorMessage(result.error->Number())) : "";
@@ -173,6 +185,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderScreenshotPng(int* length) {
                                                   : std::string();
   *length = static_cast<int>(png.size());
   return png.data();
+}
+
+// For the page's map events: the name of the map the game is on, as the game holds it (bytes,
+// length at length), valid until the next call; length 0 outside a game.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderMapName(int* length) {
+  static std::string name;
+  auto* game = wander::platform::web::currentGame;
+  name = game != nullptr ? game->State().currentMap : std::string();
+  *length = static_cast<int>(name.size());
+  return name.data();
+}
+
+// For the page's recording button: the keys of the game on (or of the last one), in the text of
+// a recording, valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderRecordingText() {
+  static std::string text;
+  auto* recording = wander::platform::web::currentRecording;
+  text = recording != nullptr ? recording->Text() : wander::platform::web::lastRecording;
+  return text.c_str();
 }
 
 int main() {

@@ -39,7 +39,7 @@ target_compile_options(wander_host PRIVATE -include ${web_source}/host_shims/web
 set(web_app_source ${PROJECT_SOURCE_DIR}/src/app/web)
 add_executable(wander_page ${web_app_source}/web_main.cpp ${web_app_source}/page_zip.cpp
                            ${web_app_source}/page_files.cpp ${web_app_source}/page_sources.cpp
-                           ${web_app_source}/page_text_screen.cpp)
+                           ${web_app_source}/page_text_screen.cpp ${web_app_source}/page_keys.cpp)
 target_link_libraries(wander_page PRIVATE wander_session wander_web wander_zip wander_app
                                           wander_warnings)
 set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
@@ -47,7 +47,8 @@ set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
 target_link_options(wander_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=['_main','_WanderScreenshotPng','_WanderZipDirectory',\
-'_WanderWorldLimits','_malloc','_free']")
+'_WanderWorldLimits','_WanderMapName','_WanderRecordingText','_WanderParseKeys',\
+'_WanderParseRecording','_malloc','_free']")
 
 # The page's world builder, for world sources opened in the page: the builder of "wander-tools
 # build" (its own files and the few of the tools' core it stands on, with the stand-ins named
@@ -83,10 +84,13 @@ set_target_properties(wander_node PROPERTIES OUTPUT_NAME wander-node SUFFIX .js
 target_link_options(wander_node PRIVATE
   -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
 
-# The static site: the page, its script, the program and the bundled world with its file times.
+# The static site: the page, its scripts, the program and the bundled world with its file times
+# (its files stored, which the page reads in one pass); the service worker, web manifest and
+# icons that let it play offline and be installed; and an example of a page that embeds it.
 set(site ${PROJECT_BINARY_DIR}/site)
 set(page_names index.html wander_page.js wander_page.css wander_layout.js wander_input.js
-               wander_describe.js)
+               wander_describe.js wander_embed.js wander_worker.js wander.webmanifest
+               wander-192.png wander-512.png embed_example.html)
 list(TRANSFORM page_names PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_files)
 list(TRANSFORM page_names PREPEND ${site}/ OUTPUT_VARIABLE site_outputs)
 list(APPEND site_outputs ${site}/wander.js ${site}/wander.wasm ${site}/wander-build.js
@@ -107,7 +111,7 @@ if(WANDER_WORLD_DRIVE_C)
   file(GLOB_RECURSE world_files CONFIGURE_DEPENDS ${WANDER_WORLD_DRIVE_C}/gd/wander/*)
   list(APPEND site_outputs ${site}/world.zip)
   list(APPEND site_commands
-    COMMAND ${host_tools} pack --drive-c ${WANDER_WORLD_DRIVE_C} -o ${site}/world.zip)
+    COMMAND ${host_tools} pack --stored --drive-c ${WANDER_WORLD_DRIVE_C} -o ${site}/world.zip)
 endif()
 add_custom_command(OUTPUT ${site_outputs} ${site_commands}
                    DEPENDS wander_page wander_builder ${page_files} ${world_files}

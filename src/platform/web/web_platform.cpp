@@ -12,7 +12,8 @@ namespace {
 
 // The page's side of the seam lives in Module.wander (web/wander_page.js). A key is handed over
 // as its USB key number with the shift states in the bits above: 256 Shift, 512 Ctrl, 1024 Alt,
-// 2048 Caps Lock, 4096 Num Lock; -1 when none is waiting.
+// 2048 Caps Lock, 4096 Num Lock; -1 when none is waiting. A key the page got by name (a script
+// of keys, a recording) comes as the game's keystroke itself: 65536 + scan code * 256 + character.
 
 // The bodies are JavaScript, which the formatter would break.
 // clang-format off
@@ -48,6 +49,7 @@ constexpr int CtrlBit = 512;
 constexpr int AltBit = 1024;
 constexpr int CapsLockBit = 2048;
 constexpr int NumLockBit = 4096;
+constexpr int KeystrokeBit = 65536;
 
 }  // namespace
 
@@ -59,6 +61,10 @@ std::optional<Keystroke> WebPlatform::TakeKeystroke() {
     int key = PageTakeKey();
     if (key < 0) {
       return std::nullopt;
+    }
+    if ((key & KeystrokeBit) != 0) {
+      return Keystroke{static_cast<std::uint8_t>(key & 0xFF),
+                       static_cast<std::uint8_t>((key >> 8) & 0xFF)};
     }
     KeyModifiers modifiers{.shift = (key & ShiftBit) != 0,
                            .ctrl = (key & CtrlBit) != 0,

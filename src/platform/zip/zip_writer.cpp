@@ -92,11 +92,12 @@ std::uint32_t Crc32(std::string_view bytes) {
 
 }  // namespace
 
-std::string WriteZipArchive(const std::vector<ZipSource>& files) {
+std::string WriteZipArchive(const std::vector<ZipSource>& files, Packing packing) {
   std::string archive;
   std::string directory;
   for (const ZipSource& file : files) {
-    std::string deflated = file.bytes.empty() ? std::string() : Deflate(file.bytes);
+    std::string deflated =
+        file.bytes.empty() || packing == Packing::Stored ? std::string() : Deflate(file.bytes);
     bool stored = deflated.empty() || deflated.size() >= file.bytes.size();
     std::string_view data = stored ? file.bytes : std::string_view(deflated);
     auto [date, time] = DosDateTime(file.modified100ns);

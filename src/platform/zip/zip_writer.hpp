@@ -19,8 +19,13 @@ struct ZipSource {
   std::int64_t modified100ns = 0;
 };
 
+// How the files' bytes go in: deflated where that is smaller, or all stored as they are (a
+// larger archive, which a reader takes in one pass with nothing to unpack: the page's own world).
+enum class Packing { Smallest, Stored };
+
 // The archive of the files, in their order. Each must be below the limits of ReadZipDirectory,
 // which reads the archive back; the caller checks that the whole is too.
-std::string WriteZipArchive(const std::vector<ZipSource>& files);
+std::string WriteZipArchive(const std::vector<ZipSource>& files,
+                            Packing packing = Packing::Smallest);
 
 }  // namespace wander::platform::zip

@@ -114,8 +114,11 @@ int RunPack(const Settings& settings) {
   if (!location) {
     return OptionProblem;
   }
-  PackRequest request{
-      .world = *location, .output = settings.output, .info = {}, .strict = settings.strict};
+  PackRequest request{.world = *location,
+                      .output = settings.output,
+                      .info = {},
+                      .strict = settings.strict,
+                      .stored = settings.stored};
   request.info.name = settings.name;
   request.info.author = settings.author;
   request.info.licence = settings.licence;
@@ -271,6 +274,9 @@ void AddSourceCommands(CommandLine& line) {
   pack.Add("--description", settings.description, "One line on what the world is");
   pack.Flag("--strict", settings.strict,
             "Refuse (exit status 1) a world that check finds errors in");
+  pack.Flag("--stored", settings.stored,
+            "Store every file as it is, deflating none: a larger file that a web page reads in "
+            "one pass with nothing to unpack (the page's own world is packed so)");
 
   restamp
       .Add("--sources", settings.sources,

@@ -167,7 +167,8 @@ PackReport PackWorld(const PackRequest& request) {
   for (const FolderFile& file : *files) {
     sources.push_back({file.path, file.bytes, file.modified100ns});
   }
-  std::string archive = zip::WriteZipArchive(sources);
+  std::string archive =
+      zip::WriteZipArchive(sources, request.stored ? zip::Packing::Stored : zip::Packing::Smallest);
   // What the programs could not open is never written.
   if (platform::Result<std::vector<zip::ZipEntry>> back = zip::ReadZipDirectory(archive); !back) {
     report.error = "the world file would not open: " + back.error();

@@ -18,6 +18,7 @@ struct PackRequest {
   // name, author, licence, worldVersion and description; tileOrder and hash are the pack's.
   app::WorldInfo info;
   bool strict = false;  // refuse a world with errors
+  bool stored = false;  // every file stored as it is, none deflated
 };
 
 struct PackReport {
