@@ -51,7 +51,9 @@ TEST_F(TiledProject, ExportThenImportGivesTheGameFilesBackByteForByte) {
   const fs::path bundled = testing::BundledDriveC() / "gd" / "wander";
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(bundled)) {
-    if (!entry.is_regular_file() || entry.path().filename() == "tile.lst") {
+    // Neither the listing the game writes nor the host's notes (dot files) are the world's.
+    if (!entry.is_regular_file() || entry.path().filename() == "tile.lst" ||
+        entry.path().filename().string().starts_with('.')) {
       continue;
     }
     fs::path relative = fs::relative(entry.path(), bundled);

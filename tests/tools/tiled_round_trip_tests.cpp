@@ -141,7 +141,8 @@ class RealTiled : public ::testing::Test {
     const fs::path bundled = testing::BundledDriveC() / "gd" / "wander";
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(bundled)) {
-      if (entry.is_regular_file()) {
+      // A game played on the bundled world leaves its kept tile order, no file of the world.
+      if (entry.is_regular_file() && !entry.path().filename().string().starts_with('.')) {
         fs::path relative = fs::relative(entry.path(), bundled);
         EXPECT_EQ(ReadFile(drive.Path() / "gd" / "wander" / relative), ReadFile(entry.path()))
             << relative;

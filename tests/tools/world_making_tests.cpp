@@ -27,11 +27,13 @@ std::string ReadAll(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every file of a game folder: relative path, in upper case as the game names it, to bytes.
+// Every file of a game folder: relative path, in upper case as the game names it, to bytes. The
+// host's notes beside the world (dot files, such as the kept tile order that any game played on
+// the folder leaves) are no files of it.
 std::map<std::string, std::string> Files(const fs::path& game) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(game)) {
-    if (entry.is_regular_file()) {
+    if (entry.is_regular_file() && !entry.path().filename().string().starts_with('.')) {
       std::string name = fs::relative(entry.path(), game).generic_string();
       std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::toupper(c); });
       files[name] = ReadAll(entry.path());
