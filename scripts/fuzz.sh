@@ -30,6 +30,11 @@ if [ -d "$world" ]; then
   tools="$folder/tools/wander_tools/wander-tools"
   [ -x "$tools" ] || tools=build/tools/wander_tools/wander-tools
   "$tools" pack --game-dir "$world" -o "$folder/seeds/zip_directory_fuzzer/world.zip" >/dev/null
+  # Opening a world file starts from it deflated and stored.
+  mkdir -p "$folder/seeds/world_file_fuzzer"
+  cp "$folder/seeds/zip_directory_fuzzer/world.zip" "$folder/seeds/world_file_fuzzer/"
+  "$tools" pack --stored --game-dir "$world" -o "$folder/seeds/world_file_fuzzer/stored.zip" \
+    >/dev/null
 fi
 
 # The longest input each target is given: room for its files, little more.
@@ -46,6 +51,7 @@ declare -A max_len=(
   [portals_fuzzer]=16384
   [game_fuzzer]=65536
   [zip_directory_fuzzer]=65536
+  [world_file_fuzzer]=65536
   [tiled_reader_fuzzer]=65536
   [world_source_fuzzer]=65536
   [settings_file_fuzzer]=16384
