@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/host/game_folder_drive.hpp"
 #include "platform/memory/memory_parts.hpp"
 #include "session/game_instance.hpp"
+#include "sources/world_build.hpp"
 
 extern char** environ;
 
@@ -34,28 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Noon = "12:00:00.00";
-
-// A scratch folder of its own, removed with the object.
-struct ScratchFolder {
-  ScratchFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/wander-replay-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      path = pattern;
-    }
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path.empty()) {
-      fs::remove_all(path, ignored);
-    }
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  fs::path path;
-};
 
 // Runs the arguments as a program (looked up on the PATH), its standard input and output
 // /dev/null and its standard error this one's, and waits for it to end.
@@ -159,12 +139,14 @@ platform::Result<ReplayEnd> ReplayWithProgram(const std::string& command,
   if (arguments.empty()) {
     return platform::Problem{"--program names no program"};
   }
-  ScratchFolder scratch;
-  if (scratch.path.empty()) {
-    return platform::Problem{std::string("cannot make a scratch folder: ") + std::strerror(errno)};
+  std::optional<ScratchFolder> scratch;
+  try {
+    scratch.emplace();
+  } catch (const fs::filesystem_error& error) {
+    return platform::Problem{std::string(error.what())};
   }
-  fs::path stateFile = scratch.path / "state.json";
-  fs::path screenshot = scratch.path / "screen.png";
+  fs::path stateFile = scratch->Path() / "state.json";
+  fs::path screenshot = scratch->Path() / "screen.png";
   arguments.insert(arguments.end(),
                    {"--headless", world.gameFolder.empty() ? "--drive-c" : "--game-dir",
                     (world.gameFolder.empty() ? world.driveC : world.gameFolder).string(), "--keys",
