@@ -404,7 +404,7 @@ int Main(int argc, char** argv) {
                  "The world to play: a world file (NAME.wander, or a .zip of a game folder), "
                  "unpacked once into $XDG_DATA_HOME/wander/worlds; a drive C folder (it holds a "
                  "folder GD); or a game folder. --drive-c and --game-dir also take a world file")
-      ->type_name("WORLD")
+      ->type_name("")
       ->excludes(gameDir)
       ->excludes(app.get_option("--drive-c"))
       ->configurable(false);
