@@ -810,7 +810,8 @@
   // The web manifest (which lets the page be installed) and the service worker are asked for
   // after the first frame, so that neither slows the start.
   function StartOffline() {
-    if (workerAsked) return;
+    // A page published as one file has no files beside it to keep or install.
+    if (workerAsked || inline) return;
     workerAsked = true;
     const manifest = document.createElement('link');
     manifest.rel = 'manifest';
