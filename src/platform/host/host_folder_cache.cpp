@@ -102,24 +102,6 @@ FolderCache::~FolderCache() {
   RetireNotifications(std::move(notifications_));
 }
 
-FolderCache::Folder* FolderCache::Find(const std::string& place) {
-  if (last_ != nullptr && lastPlace_ == place) {
-    return last_;
-  }
-  auto known = folders_.find(place);
-  if (known == folders_.end()) {
-    return nullptr;
-  }
-  last_ = &known->second;
-  lastPlace_ = place;
-  return last_;
-}
-
-void FolderCache::ForgetFound() {
-  last_ = nullptr;
-  rootFolder_ = nullptr;
-}
-
 bool FolderCache::OpenNotifications() {
   if (!notificationsTried_) {
     notificationsTried_ = true;
@@ -165,18 +147,16 @@ void FolderCache::WatchAncestors(bool& allWatched) {
 }
 
 int FolderCache::Root() {
-  if (rootFolder_ == nullptr) {
-    rootFolder_ = Find("");
-  }
-  if (rootFolder_ != nullptr && rootFolder_->descriptor.Valid()) {
+  auto known = folders_.find("");
+  if (known != folders_.end() && known->second.descriptor.Valid()) {
     if (rootSure_ || rootCheckedInLookup_) {
-      return rootFolder_->descriptor.Get();
+      return known->second.descriptor.Get();
     }
     rootCheckedInLookup_ = true;
     struct stat info {};
     if (::stat(root_.c_str(), &info) == 0 && info.st_dev == rootDevice_ &&
         info.st_ino == rootInode_) {
-      return rootFolder_->descriptor.Get();
+      return known->second.descriptor.Get();
     }
   }
   // Only at the first call of a lookup, when nothing of the folders is in use yet.
@@ -202,7 +182,6 @@ int FolderCache::Root() {
   Folder& root = folders_[""];
   root.descriptor = std::move(descriptor);
   root.watched = Watch("", root.descriptor.Get());
-  untrustedKept_ = untrustedKept_ || !root.watched;
   return root.descriptor.Get();
 }
 
@@ -210,9 +189,9 @@ int FolderCache::FolderAt(const std::string& place) {
   if (place.empty()) {
     return Root();
   }
-  Folder* known = Find(place);
-  if (known != nullptr && known->descriptor.Valid()) {
-    return known->descriptor.Get();
+  auto known = folders_.find(place);
+  if (known != folders_.end() && known->second.descriptor.Valid()) {
+    return known->second.descriptor.Get();
   }
   std::string parentPlace = ParentPlace(place);
   int parent = FolderAt(parentPlace);
@@ -220,15 +199,14 @@ int FolderCache::FolderAt(const std::string& place) {
     return -1;
   }
   bool parentWatched = folders_[parentPlace].watched;
-  UniqueFd descriptor(
-      ::openat(parent, LastName(place).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd descriptor(::openat(parent, LastName(place).c_str(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!descriptor.Valid()) {
     return -1;
   }
   Folder& folder = folders_[place];
   folder.descriptor = std::move(descriptor);
   folder.watched = parentWatched && Watch(place, folder.descriptor.Get());
-  untrustedKept_ = untrustedKept_ || !folder.watched;
   return folder.descriptor.Get();
 }
 
@@ -238,8 +216,7 @@ const FolderEntries* FolderCache::EntriesOf(const std::string& place, const std:
   if (descriptor < 0) {
     return nullptr;
   }
-  // FolderAt has just found or made it.
-  Folder& folder = *Find(place);
+  Folder& folder = folders_[place];
   if (folder.scanned &&
       (folder.complete || (wanted != nullptr && folder.entries.contains(*wanted)))) {
     return &folder.entries;
@@ -255,13 +232,12 @@ const FolderEntries* FolderCache::EntriesOf(const std::string& place, const std:
   folder.scanned = true;
   folder.complete = only == nullptr;
   folder.trusted = folder.watched && folder.complete && !scan->holdsLink;
-  untrustedKept_ = untrustedKept_ || !folder.trusted;
   return &folder.entries;
 }
 
-bool FolderCache::Trusted(const std::string& place) {
-  const Folder* known = Find(place);
-  return known != nullptr && known->trusted;
+bool FolderCache::Trusted(const std::string& place) const {
+  auto known = folders_.find(place);
+  return known != folders_.end() && known->second.trusted;
 }
 
 bool FolderCache::TakeChanges() {
@@ -321,13 +297,8 @@ bool FolderCache::TakeChanges() {
 
 void FolderCache::EndLookup() {
   rootCheckedInLookup_ = false;
-  if (!untrustedKept_) {
-    return;
-  }
-  untrustedKept_ = false;
   for (auto folder = folders_.begin(); folder != folders_.end();) {
     if (!folder->second.watched) {
-      ForgetFound();
       folder = folders_.erase(folder);
       ++changes_;
       continue;
@@ -363,7 +334,6 @@ void FolderCache::NoteFolder(const DosComponents& path, std::size_t count,
 }
 
 void FolderCache::DropAll() {
-  ForgetFound();
   folders_.clear();
   rootSure_ = false;
   ++changes_;
@@ -375,7 +345,6 @@ void FolderCache::DropBelow(const std::string& place) {
     return;
   }
   ++changes_;
-  ForgetFound();
   folders_.erase(place);
   std::string prefix = place + '/';
   for (auto folder = folders_.lower_bound(prefix);

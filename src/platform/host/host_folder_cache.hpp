@@ -49,7 +49,7 @@ class FolderCache {
                                  const LinkResolver& resolve);
   // Whether the entries of the folder at a place were read while it was watched and hold no
   // link: an entry of them is what they say unless TakeChanges reports a change.
-  bool Trusted(const std::string& place);
+  bool Trusted(const std::string& place) const;
   // Reads the notifications that have arrived and drops the folders they name; true when any
   // had arrived.
   bool TakeChanges();
@@ -65,18 +65,14 @@ class FolderCache {
  private:
   struct Folder {
     UniqueFd descriptor;
-    bool watched = false;   // kept across lookups
-    bool scanned = false;   // entries as the folder stands
+    bool watched = false;  // kept across lookups
+    bool scanned = false;  // entries as the folder stands
     bool complete = false;  // entries hold every visible name
-    bool trusted = false;   // entries kept across lookups
+    bool trusted = false;  // entries kept across lookups
     FolderEntries entries;
     NameSpellings spellings;
   };
 
-  // The folder kept at a place, or nullptr. The last one asked for is remembered, for a lookup
-  // asks for the same folder several times; every erase forgets it.
-  Folder* Find(const std::string& place);
-  void ForgetFound();
   bool OpenNotifications();
   bool Watch(const std::string& place, int descriptor);
   void WatchAncestors(bool& allWatched);
@@ -92,20 +88,15 @@ class FolderCache {
 
   std::filesystem::path root_;
   std::string rootReal_;
-  std::uint64_t changes_ = 0;     // counts every change to the folders kept or their entries
+  std::uint64_t changes_ = 0;  // counts every change to the folders kept or their entries
   std::vector<KnownWalk> walks_;  // the last few, the oldest first
-  bool rootSure_ = false;         // the root's path cannot name another folder unreported
+  bool rootSure_ = false;  // the root's path cannot name another folder unreported
   bool rootCheckedInLookup_ = false;
   dev_t rootDevice_ = 0;
   ino_t rootInode_ = 0;
   UniqueFd notifications_;
   bool notificationsTried_ = false;
   std::map<std::string, Folder> folders_;
-  Folder* last_ = nullptr;  // the folder Find gave last, at lastPlace_
-  std::string lastPlace_;
-  Folder* rootFolder_ = nullptr;  // the root's, once Root has found it
-  // Some folder is not watched, or holds entries that are not trusted: EndLookup has work.
-  bool untrustedKept_ = false;
   std::unordered_map<int, std::string> watches_;  // watch descriptor to place
   std::unordered_set<int> ancestorWatches_;
 };
