@@ -3,8 +3,9 @@
 // so nothing is parsed: the folders are opened once, the tiles folder is listed and each tile's
 // time looked up, the tile list is written under a scratch name and renamed (in a folder of the
 // floor's own), and each file is opened from its folder's descriptor, taken in one read and
-// closed, a graphic file's pixels copied into a frame buffer. Exits 1 when a file is not read
-// whole or a call fails.
+// closed, a graphic file's pixels copied into a frame buffer. Last, as the game's run writes the
+// state it is asked for (--state), a file of as many bytes is written whole there. Exits 1 when
+// a file is not read whole or a call fails.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-// Declares Root, OutFolder, Folders, TilesFolder, TileList and Files.
+// Declares Root, OutFolder, Folders, TilesFolder, TileList, Files and StateBytes.
 struct FloorFile {
   int folder;
   const char* name;
@@ -27,6 +28,7 @@ struct FloorFile {
 char buffer[1 << 20];
 char listing[1 << 20];
 unsigned char frame[320 * 200];
+char state[StateBytes];
 
 bool IsTile(const char* name) {
   std::size_t length = std::strlen(name);
@@ -88,6 +90,11 @@ int main() {
         std::memcpy(&frame[(y + row) * 320 + x], &buffer[11 + row * 16], 16);
       }
     }
+  }
+  int written = ::openat(out, "state.json.new", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (written < 0 || ::write(written, state, sizeof state) != sizeof state ||
+      ::close(written) != 0 || ::renameat(out, "state.json.new", out, "state.json") != 0) {
+    return 1;
   }
   // The copies are kept: the frame is handed to something the compiler cannot see through.
   asm volatile("" : : "r"(frame) : "memory");

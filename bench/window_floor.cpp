@@ -4,12 +4,15 @@
 // in one nearest-neighbour copy to the whole window. With WANDER_TRACE_FRAMES=FILE it writes a
 // line a key to FILE as the game does: when the key's event was taken, when the work was done
 // (at once: there is none) and when the frame had been presented, in microseconds. Esc ends it.
+// With --once it is the floor of the window's cold start: it presents its first frame, writes
+// "first" and when that frame had been presented to the trace, and ends.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -22,7 +25,8 @@ long long Microseconds() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool once = argc > 1 && std::string_view(argv[1]) == "--once";
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "window_floor: %s\n", SDL_GetError());
     return 2;
@@ -70,6 +74,14 @@ int main() {
     SDL_RenderPresent(renderer);
   };
   present();
+  if (trace != nullptr) {
+    std::fprintf(trace, "first %lld\n", Microseconds());
+    std::fflush(trace);
+  }
+  if (once) {
+    SDL_Quit();
+    return 0;
+  }
   for (SDL_Event event; SDL_WaitEvent(&event);) {
     if (event.type == SDL_QUIT ||
         (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)) {

@@ -35,10 +35,19 @@ mkdir "$work/floor-out"
 keys=$(python3 -c 'print(",".join(((["right"] * 5 + ["up"] * 3 + ["left"] * 5 + ["down"] * 3) * 63)[:1000]))')
 "$probe" files "$work/drive" "" >"$work/startup.lst" 2>"$work/startup.end"
 "$probe" files "$work/drive" "$keys" >"$work/keys.lst" 2>"$work/keys.end"
+# The state each timed run of the game writes (--state), which its floor writes too: its size.
 for run in startup keys; do
-  python3 - "$work/drive" "$work/$run.lst" "$work/floor-out" >"$work/$run.inc" <<'PY'
+  args=()
+  [ "$run" = keys ] && args=(--keys "$keys")
+  "$wander" --headless --drive-c "$work/drive" --clock 12:00:00.00 --state "$work/$run.state" \
+    "${args[@]}" </dev/null >/dev/null
+done
+for run in startup keys; do
+  python3 - "$work/drive" "$work/$run.lst" "$work/floor-out" "$work/$run.state" \
+    >"$work/$run.inc" <<'PY'
 import json, os, sys
 root, files, out = sys.argv[1], [l.rstrip("\n") for l in open(sys.argv[2])], sys.argv[3]
+state_bytes = os.path.getsize(sys.argv[4])
 folders = []
 def folder(path):
     relative = os.path.relpath(os.path.dirname(path), root)
@@ -57,6 +66,7 @@ print(f"constexpr const char* Root = {c(root)};")
 print(f"constexpr const char* OutFolder = {c(out)};")
 print("constexpr const char* Folders[] = {" + ", ".join(c(f) for f in folders) + "};")
 print(f"constexpr int TilesFolder = {tiles_index};")
+print(f"constexpr long StateBytes = {state_bytes};")
 print("constexpr const char TileList[] = \"" + "".join(f"\\x{b:02x}" for b in tile_list) + "\";")
 print("constexpr FloorFile Files[] = {" +
       ", ".join(f"{{{i}, {c(n)}, {s}, {'true' if g else 'false'}}}" for i, n, s, g in rows) + "};")
@@ -97,6 +107,7 @@ def figure(name, game_args, floor, end, goal):
                      f"{got['passes']} passes, map {got['currentMap']}")
         if f_status != 0:
             sys.exit(f"bench: the floor of {name} did not read its files whole")
+        os.remove(f"{work}/floor-out/state.json")  # written by every run, as the game's state
         if pair > 0:  # the first pair warms the caches
             walls.append((g_wall, f_wall))
             cpus.append((g_cpu, f_cpu))

@@ -34,12 +34,14 @@ bool IsLetter(char byte) {
 
 // The 8.3 form of one component other than "." and "..", upper-cased; nullopt when it breaks
 // the rules. A ninth character before any dot gets a dot in front of it, and characters beyond
-// the third after the dot are dropped, but every byte is still checked.
+// the third after the dot are dropped, but every byte is still checked. Shaped in a buffer of
+// the longest 8.3 name, so that the name is made once: this runs on every open.
 std::optional<std::string> ShapeComponent(std::string_view raw, bool wildcardsAllowed) {
   if (raw.front() == '.') {
     return std::nullopt;
   }
-  std::string shaped;
+  char shaped[MaxBaseLength + 1 + MaxExtensionLength];
+  std::size_t length = 0;
   bool dotSeen = false;
   std::size_t baseLength = 0;
   std::size_t extensionLength = 0;
@@ -53,28 +55,28 @@ std::optional<std::string> ShapeComponent(std::string_view raw, bool wildcardsAl
         return std::nullopt;
       }
       dotSeen = true;
-      shaped += '.';
+      shaped[length++] = '.';
       continue;
     }
     if (!dotSeen && baseLength == MaxBaseLength) {
       dotSeen = true;
-      shaped += '.';
+      shaped[length++] = '.';
     }
     if (!dotSeen) {
       ++baseLength;
-      shaped += UpperCaseNameByte(byte);
+      shaped[length++] = UpperCaseNameByte(byte);
       continue;
     }
     if (extensionLength < MaxExtensionLength) {
-      shaped += UpperCaseNameByte(byte);
+      shaped[length++] = UpperCaseNameByte(byte);
     }
     ++extensionLength;
   }
   // A dot with nothing after it names the file without an extension.
-  if (shaped.back() == '.') {
-    shaped.pop_back();
+  if (shaped[length - 1] == '.') {
+    --length;
   }
-  return shaped;
+  return std::string(shaped, length);
 }
 
 DosNameOutcome Failure(ErrorNumber number) {

@@ -3,9 +3,11 @@
 #include "platform/host/host_folder_cache.hpp"
 
 #include <fcntl.h>
+#include <linux/io_uring.h>
 #include <linux/magic.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -71,12 +73,34 @@ std::string LastName(const std::string& place) {
   return slash == std::string::npos ? place : place.substr(slash + 1);
 }
 
+// Closing the last descriptor of change notifications waits until the kernel has retired its
+// watches, a wait shared with every watcher on the machine: half a millisecond, or tens of them
+// on a busy machine, at the end of every run. A ring of the kernel's asynchronous I/O that
+// holds the descriptor among its files takes that last reference instead, and the kernel tears
+// a closed ring down on its own, after the close has returned. Without such rings (an old
+// kernel, or one that forbids them) the descriptor is closed as it stands.
+void RetireNotifications(UniqueFd notifications) {
+  if (!notifications.Valid()) {
+    return;
+  }
+  io_uring_params params{};
+  UniqueFd ring(static_cast<int>(::syscall(__NR_io_uring_setup, 1, &params)));
+  int descriptor = notifications.Get();
+  if (ring.Valid()) {
+    ::syscall(__NR_io_uring_register, ring.Get(), IORING_REGISTER_FILES, &descriptor, 1);
+  }
+  // Ours first, so that the ring's is the last.
+  notifications.Reset();
+}
+
 }  // namespace
 
 FolderCache::FolderCache(std::filesystem::path root) : root_(std::move(root)) {
 }
 
-FolderCache::~FolderCache() = default;
+FolderCache::~FolderCache() {
+  RetireNotifications(std::move(notifications_));
+}
 
 bool FolderCache::OpenNotifications() {
   if (!notificationsTried_) {

@@ -83,7 +83,8 @@ struct SdlPlatform::State {
   void TakeScreenshot();
   // With WANDER_TRACE_FRAMES=FILE, writes a line per key to FILE, in microseconds of a steady
   // clock: when the key's event was taken, when the game asked to wait again, and when the
-  // frame showing the key's effect had been presented.
+  // frame showing the key's effect had been presented. Before them, "first" and when the first
+  // frame had been presented.
   void TraceFrame(std::int64_t waitUs);
 
   WindowParts parts;
@@ -100,7 +101,8 @@ struct SdlPlatform::State {
   bool shownValid = false;
   VideoMemory shown;  // what the window shows, for telling whether a present is needed
   std::FILE* trace = nullptr;
-  std::int64_t keyTakenUs = 0;                    // the first key not yet traced, if any
+  std::int64_t keyTakenUs = 0;  // the first key not yet traced, if any
+  bool firstFrameTraced = false;
   std::optional<std::uint32_t> scriptStartTicks;  // when a timed script started
   // The notices shown over the picture, each until the tick it goes; the hint to press a key
   // stays until the first key.
@@ -343,11 +345,16 @@ void SdlPlatform::State::PresentNow() {
   std::vector<std::string> lines = NoticeLines();
   if (lines.empty()) {
     video.Present(*memory);
-    return;
+  } else {
+    VideoMemory picture = *memory;
+    options.drawNotices(picture, lines);
+    video.Present(picture);
   }
-  VideoMemory picture = *memory;
-  options.drawNotices(picture, lines);
-  video.Present(picture);
+  if (trace != nullptr && !firstFrameTraced) {
+    std::fprintf(trace, "first %lld\n", static_cast<long long>(TraceMicroseconds()));
+    std::fflush(trace);
+    firstFrameTraced = true;
+  }
 }
 
 // Standard output belongs to the game's console, so the path goes to standard error.
