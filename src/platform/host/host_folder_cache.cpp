@@ -3,13 +3,18 @@
 #include "platform/host/host_folder_cache.hpp"
 
 #include <fcntl.h>
-#include <linux/io_uring.h>
 #include <linux/magic.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+
+// The kernel's rings of asynchronous I/O, where the host has them (the web build's has not).
+#if __has_include(<linux/io_uring.h>)
+#include <linux/io_uring.h>
+#include <sys/syscall.h>
+#define WANDER_HAS_IO_URING 1
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -83,12 +88,14 @@ void RetireNotifications(UniqueFd notifications) {
   if (!notifications.Valid()) {
     return;
   }
+#ifdef WANDER_HAS_IO_URING
   io_uring_params params{};
   UniqueFd ring(static_cast<int>(::syscall(__NR_io_uring_setup, 1, &params)));
   int descriptor = notifications.Get();
   if (ring.Valid()) {
     ::syscall(__NR_io_uring_register, ring.Get(), IORING_REGISTER_FILES, &descriptor, 1);
   }
+#endif
   // Ours first, so that the ring's is the last.
   notifications.Reset();
 }
