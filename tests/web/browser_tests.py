@@ -806,18 +806,26 @@ class TouchTests(PageTest):
     def test_a_held_arrow_of_the_pad_repeats_until_it_is_let_go(self):
         steps = StepWatch(self)
         x, y = self.centre('#dpad [data-key="ArrowDown"]')
+        pressed = time.monotonic()
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
             "type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
         steps.wait_for_passes(1, "the press")
         time.sleep(0.3)
-        self.assertEqual(steps.passes(), 1, "no repeat before half a second")
+        # Read first, then timed: under load the harness may be later than the page's first
+        # repeat, which is no fault of the page.
+        early = steps.passes()
+        if time.monotonic() - pressed < 0.5:
+            self.assertEqual(early, 1, "no repeat before half a second")
         time.sleep(0.7)
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
             "type": "touchEnd", "touchPoints": []})
+        lifted = time.monotonic()
         held = steps.passes()
-        # A second held: the press, the first repeat at 500 ms and one every 40 ms after it.
+        # A second held or more (the harness's own delays only make it longer): the press, the
+        # first repeat at 500 ms and one every 40 ms after it, and no more than the time allows.
+        most = 2 + int(((lifted - pressed) * 1000 - 500) / 40)
         self.assertGreaterEqual(held, 6, "repeats while held")
-        self.assertLessEqual(held, 16, "repeats while held")
+        self.assertLessEqual(held, most + 1, "repeats while held, at most every 40 ms")
         time.sleep(0.3)
         self.assertEqual(steps.passes(), held, "no repeat after the finger is lifted")
 
