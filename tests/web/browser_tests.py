@@ -840,8 +840,10 @@ class GamepadTests(PageTest):
                           buttons: Array.from({length: 17},
                                               () => ({pressed: false, touched: false, value: 0}))};
             window.pads = [pad];
+            window.padReads = 0;  // how often the page has read the pads
             Object.defineProperty(Navigator.prototype, 'getGamepads',
-                                  {value: function () { return pads; }, configurable: true});
+                                  {value: function () { ++padReads; return pads; },
+                                   configurable: true});
             dispatchEvent(new Event('gamepadconnected'));""")
 
     def set_pad(self, button=None, pressed=True, stick=None):
@@ -849,6 +851,15 @@ class GamepadTests(PageTest):
             if (arguments[0] !== null) pad.buttons[arguments[0]].pressed = arguments[1];
             if (arguments[2] !== null) pad.axes = arguments[2].concat([0, 0]);""",
                                    button, pressed, stick)
+
+    def read_by_the_page(self):
+        """Waits until the page has read the pads as they stand now (two reads later)."""
+        reads = self.driver.execute_script("return padReads")
+        deadline = time.monotonic() + 20
+        while self.driver.execute_script("return padReads") < reads + 2:
+            if time.monotonic() > deadline:
+                self.fail("the page no longer reads the pads")
+            time.sleep(0.01)
 
     # The d-pad's buttons and the left stick's position for each arrow.
     BUTTONS = {"up": 12, "down": 13, "left": 14, "right": 15}
@@ -871,7 +882,7 @@ class GamepadTests(PageTest):
                     self.set_pad(stick=[0.2, 0.2])  # below a third of its travel: let go
                 else:
                     self.set_pad(self.BUTTONS[key], False)
-                time.sleep(0.05)  # the release is read within 16 ms
+                self.read_by_the_page()  # the release seen before the next press
                 keys.append(key)
             self.wait_for(lambda page: page["state"] == "waiting", "leg %d" % number)
             self.assertSameScreen(self.canvas_rgb(), native_screen(keys, ARGS.drive_c)[1],
@@ -890,8 +901,9 @@ class GamepadTests(PageTest):
                 self.connect()
                 frames = self.page()["frames"]
                 self.set_pad(other)
-                time.sleep(0.1)
+                self.read_by_the_page()
                 self.set_pad(other, False)
+                self.read_by_the_page()
                 self.assertEqual(self.page()["frames"], frames, "another button gives no key")
                 self.set_pad(esc)
                 page = self.wait_for(lambda page: page["state"] == "ended", "the end by Esc")
