@@ -2,14 +2,15 @@
 #include "app/common/world_hash.hpp"
 
 #include <nettle/sha2.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
+
+#include "app/common/bounded_read.hpp"
+#include "platform/zip/zip_directory.hpp"
 
 namespace wander::app {
 
@@ -74,44 +75,59 @@ std::string WorldHash(std::vector<WorldHashFile> files) {
   return hex;
 }
 
-platform::Result<std::string> WorldFolderHash(const std::filesystem::path& gameFolder) {
+platform::Result<std::vector<WorldFolderFile>> ReadWorldFolder(
+    const std::filesystem::path& gameFolder) {
+  std::vector<WorldFolderFile> files;
+  std::uint64_t total = 0;
   std::error_code error;
-  std::vector<std::string> paths;
   std::filesystem::recursive_directory_iterator walk(gameFolder, error);
-  if (error) {
-    return platform::Problem{"cannot read the folder " + gameFolder.string() + ": " +
-                             error.message()};
-  }
-  for (auto end = std::filesystem::recursive_directory_iterator(); walk != end;
+  for (auto end = std::filesystem::recursive_directory_iterator(); !error && walk != end;
        walk.increment(error)) {
-    if (error) {
-      return platform::Problem{"cannot read the folder " + gameFolder.string() + ": " +
-                               error.message()};
-    }
     std::string relative = walk->path().lexically_relative(gameFolder).generic_string();
     if (!relative.empty() && relative.front() == '.' && walk->is_directory(error)) {
       walk.disable_recursion_pending();
       continue;
     }
-    if (walk->is_regular_file(error) && IsWorldFile(relative)) {
-      paths.push_back(std::move(relative));
+    if (!walk->is_regular_file(error) || !IsWorldFile(relative)) {
+      continue;
     }
-  }
-  std::vector<std::string> contents;
-  contents.reserve(paths.size());
-  for (const std::string& path : paths) {
-    std::ifstream file(gameFolder / path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file && !file.eof()) {
-      return platform::Problem{"cannot read " + (gameFolder / path).string()};
+    struct stat status {};
+    if (::stat(walk->path().c_str(), &status) != 0) {
+      return platform::Problem{"cannot read " + walk->path().string()};
     }
-    contents.push_back(std::move(bytes));
+    auto bytes = ReadBoundedFile(walk->path(), platform::zip::MaxEntryBytes, "a world file");
+    if (!bytes || !*bytes) {
+      return platform::Problem{bytes ? "cannot read " + walk->path().string() : bytes.error()};
+    }
+    total += (*bytes)->size();
+    // A world file carries world.json and cover.png besides.
+    if (total > platform::zip::MaxWorldBytes || files.size() + 3 > platform::zip::MaxEntries) {
+      return platform::Problem{"the world is above the limits of a world file (" +
+                               std::to_string(platform::zip::MaxWorldBytes >> 20) + " MB, " +
+                               std::to_string(platform::zip::MaxEntries) + " files)"};
+    }
+    files.push_back({std::move(relative), std::move(**bytes),
+                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 10'000'000 +
+                         status.st_mtim.tv_nsec / 100});
   }
-  std::vector<WorldHashFile> files;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    files.push_back({paths[i], contents[i]});
+  if (error) {
+    return platform::Problem{"cannot read the folder " + gameFolder.string() + ": " +
+                             error.message()};
   }
-  return WorldHash(std::move(files));
+  std::ranges::sort(files, {}, &WorldFolderFile::path);
+  return files;
+}
+
+platform::Result<std::string> WorldFolderHash(const std::filesystem::path& gameFolder) {
+  auto files = ReadWorldFolder(gameFolder);
+  if (!files) {
+    return platform::Problem{files.error()};
+  }
+  std::vector<WorldHashFile> hashed;
+  for (const WorldFolderFile& file : *files) {
+    hashed.push_back({file.path, file.bytes});
+  }
+  return WorldHash(std::move(hashed));
 }
 
 }  // namespace wander::app

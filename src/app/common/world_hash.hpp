@@ -2,6 +2,7 @@
 // and the world file packed from it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,8 +31,22 @@ bool IsWorldFile(std::string_view relativePath);
 // beside it where it matters.
 std::string WorldHash(std::vector<WorldHashFile> files);
 
-// The hash of the world in a game folder on the host, read whole; the problem names the file
-// that cannot be read.
+// A world file of a game folder on the host: its path below the folder, its bytes and its
+// modification time in 100 ns steps since 1970.
+struct WorldFolderFile {
+  std::string path;
+  std::string bytes;
+  std::int64_t modified100ns = 0;
+};
+
+// The world files of a game folder on the host (folders whose names begin with a dot are not
+// entered), by path, each read whole as a regular file, within the limits of what a world file
+// may carry; the problem names the folder or the file that cannot be read, or the limit the
+// world is over.
+platform::Result<std::vector<WorldFolderFile>> ReadWorldFolder(
+    const std::filesystem::path& gameFolder);
+
+// The hash of the world in a game folder on the host, read by ReadWorldFolder.
 platform::Result<std::string> WorldFolderHash(const std::filesystem::path& gameFolder);
 
 }  // namespace wander::app

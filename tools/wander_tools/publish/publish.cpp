@@ -2,11 +2,10 @@
 #include "publish/publish.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
+#include "app/common/bounded_read.hpp"
 #include "app/common/target_folder.hpp"
 
 namespace wander::tools {
@@ -28,18 +27,11 @@ bool IsPage(const fs::path& folder) {
 }
 
 platform::Result<std::string> ReadPageFile(const fs::path& file) {
-  std::error_code error;
-  auto size = fs::file_size(file, error);
-  if (error || size > MaxPageFile) {
-    return platform::Problem{"cannot read the page's " + file.string() +
-                             (error ? ": " + error.message() : ": too large")};
+  auto bytes = app::ReadBoundedFile(file, MaxPageFile, "the page's file");
+  if (!bytes || !*bytes) {
+    return platform::Problem{bytes ? "the page has no file " + file.string() : bytes.error()};
   }
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) {
-    return platform::Problem{"cannot read the page's " + file.string()};
-  }
-  return bytes;
+  return std::move(**bytes);
 }
 
 std::string Base64(std::string_view bytes) {

@@ -1,11 +1,10 @@
 // The subcommand of wander-tools that publishes a world on the web: publish.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
+#include "app/common/bounded_read.hpp"
 #include "app/common/whole_file.hpp"
 #include "check/check.hpp"
 #include "cli.hpp"
@@ -23,19 +22,11 @@ namespace {
 
 // The bytes of the world file to publish, checked as the page will read it.
 platform::Result<std::string> WorldFileBytes(const std::string& name) {
-  std::error_code error;
-  auto size = fs::file_size(name, error);
-  if (error) {
-    return platform::Problem{"cannot read the world file " + name + ": " + error.message()};
+  auto read = app::ReadBoundedFile(name, platform::zip::MaxArchiveBytes, "the world file");
+  if (!read || !*read) {
+    return platform::Problem{read ? "the world file " + name + " does not exist" : read.error()};
   }
-  if (size > platform::zip::MaxArchiveBytes) {
-    return platform::Problem{name + " is larger than a world may be"};
-  }
-  std::ifstream in(name, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) {
-    return platform::Problem{"cannot read the world file " + name};
-  }
+  std::string bytes = std::move(**read);
   if (auto entries = platform::zip::ReadZipDirectory(bytes); !entries) {
     return platform::Problem{name + " is no world file: " + entries.error()};
   }
@@ -55,7 +46,7 @@ platform::Result<std::string> PublishedWorld(const Settings& settings) {
     return platform::Problem{""};  // said already
   }
   ScratchFolder scratch;
-  PackRequest request{.world = *location, .output = scratch.Path() / "world.wander"};
+  PackRequest request{.world = *location, .output = scratch.Path() / "world.wander", .info = {}};
   PackReport report = PackWorld(request);
   for (const std::string& note : report.notes) {
     platform::ReportProblem("wander-tools", "note: " + note);

@@ -1,11 +1,7 @@
 // A world file made from a game folder, with the game's own tile listing and drawing.
 #include "world_pack.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "app/common/whole_file.hpp"
 #include "app/common/world_hash.hpp"
@@ -23,12 +19,6 @@ namespace zip = platform::zip;
 
 namespace {
 
-struct FolderFile {
-  std::string path;
-  std::string bytes;
-  std::int64_t modified100ns = 0;
-};
-
 std::string Lower(std::string text) {
   std::ranges::transform(text, text.begin(),
                          [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -36,55 +26,21 @@ std::string Lower(std::string text) {
 }
 
 // The world files of the game folder, by path; the problem names a file that cannot be read
-// or the limit the world is over.
-platform::Result<std::vector<FolderFile>> ReadGameFolder(const fs::path& game) {
-  std::vector<FolderFile> files;
-  std::uint64_t total = 0;
-  std::error_code error;
-  fs::recursive_directory_iterator walk(game, error);
-  for (auto end = fs::recursive_directory_iterator(); !error && walk != end;
-       walk.increment(error)) {
-    std::string relative = walk->path().lexically_relative(game).generic_string();
-    if (!relative.empty() && relative.front() == '.' && walk->is_directory(error)) {
-      walk.disable_recursion_pending();
-      continue;
-    }
-    if (!walk->is_regular_file(error) || !app::IsWorldFile(relative)) {
-      continue;
-    }
-    if (relative.find('/') == std::string::npos &&
-        (Lower(relative) == app::WorldInfoName || Lower(relative) == app::CoverName)) {
-      return platform::Problem{(game / relative).string() + ": a world file holds its own " +
-                               Lower(relative) +
+// or carried, or the limit the world is over (app::ReadWorldFolder).
+platform::Result<std::vector<app::WorldFolderFile>> ReadGameFolder(const fs::path& game) {
+  platform::Result<std::vector<app::WorldFolderFile>> files = app::ReadWorldFolder(game);
+  if (!files) {
+    return platform::Problem{files.error()};
+  }
+  for (const app::WorldFolderFile& file : *files) {
+    if (file.path.find('/') == std::string::npos &&
+        (Lower(file.path) == app::WorldInfoName || Lower(file.path) == app::CoverName)) {
+      return platform::Problem{(game / file.path).string() + ": a world file holds its own " +
+                               Lower(file.path) +
                                " at the root, so a game file of that name cannot be carried; "
                                "rename or remove it"};
     }
-    struct stat status {};
-    if (::stat(walk->path().c_str(), &status) != 0 ||
-        static_cast<std::uint64_t>(status.st_size) > zip::MaxEntryBytes) {
-      return platform::Problem{(game / relative).string() + " is above the limit of " +
-                               std::to_string(zip::MaxEntryBytes >> 20) +
-                               " MB for one file of a world"};
-    }
-    std::ifstream in(walk->path(), std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) {
-      return platform::Problem{"cannot read " + (game / relative).string()};
-    }
-    total += bytes.size();
-    if (total > zip::MaxWorldBytes || files.size() + 2 >= zip::MaxEntries) {
-      return platform::Problem{"the world is above the limits of a world file (" +
-                               std::to_string(zip::MaxWorldBytes >> 20) + " MB, " +
-                               std::to_string(zip::MaxEntries) + " files)"};
-    }
-    std::int64_t modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 10'000'000 +
-                            status.st_mtim.tv_nsec / 100;
-    files.push_back({std::move(relative), std::move(bytes), modified});
   }
-  if (error) {
-    return platform::Problem{"cannot read the folder " + game.string() + ": " + error.message()};
-  }
-  std::ranges::sort(files, {}, &FolderFile::path);
   return files;
 }
 
@@ -139,13 +95,13 @@ PackReport PackWorld(const PackRequest& request) {
     game = FindHostPath(request.world.driveC, {"GD", "WANDER"})
                .value_or(request.world.GameFolderPath());
   }
-  platform::Result<std::vector<FolderFile>> files = ReadGameFolder(game);
+  platform::Result<std::vector<app::WorldFolderFile>> files = ReadGameFolder(game);
   if (!files) {
     report.error = files.error();
     return report;
   }
   std::vector<app::WorldHashFile> hashed;
-  for (const FolderFile& file : *files) {
+  for (const app::WorldFolderFile& file : *files) {
     hashed.push_back({file.path, file.bytes});
   }
   app::WorldInfo info = request.info;
@@ -157,14 +113,14 @@ PackReport PackWorld(const PackRequest& request) {
   // The notes first, as readers list a directory: then the game's files. The notes bear the
   // newest file's time, so that packing the same world again gives the same bytes.
   std::int64_t packed = 0;
-  for (const FolderFile& file : *files) {
+  for (const app::WorldFolderFile& file : *files) {
     packed = std::max(packed, file.modified100ns);
   }
   std::vector<zip::ZipSource> sources{{app::WorldInfoName, json, packed}};
   if (!cover.empty()) {
     sources.push_back({app::CoverName, cover, packed});
   }
-  for (const FolderFile& file : *files) {
+  for (const app::WorldFolderFile& file : *files) {
     sources.push_back({file.path, file.bytes, file.modified100ns});
   }
   std::string archive =
