@@ -113,22 +113,15 @@
   let runShown = false;  // whether the run on has shown a frame
   let runStarted = null; // resolves the promise of the run on once it has shown its first frame
   let runMap = null;     // the map last told of in this run
-  let runNumber = 0;     // counts the runs the page has started
 
-  // Where the game stands: {map (each byte as the character of its code), row, column, facing,
-  // passes (the keys the run has taken), arrow (whether the last was one)}; null outside a game.
-  function GameStep() {
-    const memory = Module._malloc(48);
-    const address = Module._WanderGameStep(memory, memory + 40);
-    const length = Module.HEAP32[(memory + 40) >> 2];
-    const numbers = Module.HEAPF64.slice(memory >> 3, (memory >> 3) + 5);
-    Module._free(memory);
-    if (length === 0) return null;
-    return {
-      map: String.fromCharCode.apply(null, Module.HEAPU8.subarray(address, address + length)),
-      row: numbers[0], column: numbers[1], facing: numbers[2], passes: numbers[3],
-      arrow: numbers[4] !== 0,
-    };
+  // The name of the map the game is on, each byte as the character of its code; '' outside a
+  // game.
+  function MapName() {
+    const lengthAddress = Module._malloc(4);
+    const address = Module._WanderMapName(lengthAddress);
+    const length = Module.HEAP32[lengthAddress >> 2];
+    Module._free(lengthAddress);
+    return String.fromCharCode.apply(null, Module.HEAPU8.subarray(address, address + length));
   }
 
   function Shown() {
@@ -137,7 +130,7 @@
       Tell('ready');
       StartedRun();
     }
-    CheckMap(GameStep());
+    CheckMap();
   }
 
   function StartedRun() {
@@ -147,11 +140,12 @@
 
   // Called as each frame is shown and each key is taken: the game takes the next key once the
   // last one's step (and portal) is done.
-  function CheckMap(step) {
-    if (!runShown || !step) return;
-    if (step.map !== runMap) {
-      runMap = step.map;
-      Tell('map', { map: step.map });
+  function CheckMap() {
+    if (!runShown) return;
+    const map = MapName();
+    if (map !== '' && map !== runMap) {
+      runMap = map;
+      Tell('map', { map: map });
     }
   }
 
@@ -989,15 +983,8 @@
       Say('The program stopped: ' + what);
     },
     wander: {
-      // The game takes the next key once the last one's pass is done: where it stands then is
-      // told to whoever follows the game (the map events, the Describe switch).
       takeKey: function () {
-        const step = GameStep();
-        CheckMap(step);
-        if (step) {
-          step.run = runNumber;
-          window.dispatchEvent(new CustomEvent('wanderstep', { detail: step }));
-        }
+        CheckMap();
         return keys.length ? keys.shift() : -1;
       },
       waitForKey: function () {
@@ -1023,9 +1010,10 @@
         }
       },
       fixedClock: FixedClock,
+      // Where the game stands before each key it takes, for whoever follows the game.
+      step: function (step) { window.dispatchEvent(new CustomEvent('wanderstep', { detail: step })); },
       waitForWorld: function () {
         const take = function () {
-          ++runNumber;
           const taken = pendingWorld;
           world = taken.files;
           page.worldName = taken.name;

@@ -69,6 +69,14 @@ EM_ASYNC_JS(char*, PageBuildSources, (), {
 EM_JS(void, PageEnded, (int end, int status, const char* words),
       { Module.wander.ended(end, status, UTF8ToString(words)); });
 
+// Where the game stands between two keys (see TellStep); the map's name byte for byte.
+EM_JS(void, PageStep, (int run, const char* map, int mapLength, double row, double column,
+                       int facing, int passes, int arrow), {
+  Module.wander.step({
+    run: run, map: String.fromCharCode.apply(null, HEAPU8.subarray(map, map + mapLength)),
+    row: row, column: column, facing: facing, passes: passes, arrow: arrow !== 0,
+  });
+});
 // clang-format on
 
 // The ends the page tells apart: the game's, numbered as SessionEnd, and sources that do not
@@ -117,7 +125,18 @@ void ShowNotBuilt(WebPlatform& platform, const std::vector<std::string>& errors)
   PageEnded(NotBuiltEnd, 0, words.c_str());
 }
 
+// What the page can know of the game between two keys, for those who have it described: the
+// map on the screen, the hero's cell and facing, the keys the run has taken and whether the last
+// was an arrow. The page tells a map entered and a step that did not move from two of these.
+void TellStep(int run, const world::GameState& state) {
+  bool arrow = runtime::TextEquals(state.keyPressed, game::ArrowKeyText(state.heroFacing));
+  PageStep(run, state.currentMap.data(), static_cast<int>(state.currentMap.size()), state.heroRow,
+           state.heroCol, static_cast<int>(state.heroFacing), state.passes, arrow ? 1 : 0);
+}
+
 void PlayOnce() {
+  static int runs = 0;
+  int run = ++runs;
   app::web::PageTextScreen textScreen;
   WebPlatform platform(FixedClock(), textScreen);
   std::vector<PageFile> files = app::web::ReadPageFiles(app::web::PageList::World);
@@ -137,11 +156,13 @@ void PlayOnce() {
   {
     session::GameInstance instance(recorder);
     currentGame = &instance;
+    platform.SetBeforeEachKey([run, &instance] { TellStep(run, instance.State()); });
     result = instance.Run();
     if (result.error) {
       platform.KeepPictureAtEnd();
     }
     instance.LeaveDisplay();
+    platform.SetBeforeEachKey(nullptr);
     currentGame = nullptr;
   }
   lastRecording = recorder.Text();
@@ -166,24 +187,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderScreenshotPng(int* length) {
   return png.data();
 }
 
-// Where the game stands, for the page's map events and for those who have the game described:
-// the name of the map (bytes, length at length; valid until the next call) and, in numbers[0..4],
-// the hero's row, column and facing, the keys the run has taken, and whether the last was an
-// arrow. Length 0 outside a game. The page asks as each frame is shown and each key is taken.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderGameStep(double* numbers, int* length) {
+// For the page's map events: the name of the map the game is on, as the game holds it (bytes,
+// length at length), valid until the next call; length 0 outside a game.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WanderMapName(int* length) {
   static std::string name;
   auto* game = wander::platform::web::currentGame;
   name = game != nullptr ? game->State().currentMap : std::string();
-  if (game != nullptr) {
-    const wander::world::GameState& state = game->State();
-    bool arrow =
-        wander::runtime::TextEquals(state.keyPressed, wander::game::ArrowKeyText(state.heroFacing));
-    numbers[0] = state.heroRow;
-    numbers[1] = state.heroCol;
-    numbers[2] = static_cast<double>(state.heroFacing);
-    numbers[3] = static_cast<double>(state.passes);
-    numbers[4] = arrow ? 1 : 0;
-  }
   *length = static_cast<int>(name.size());
   return name.data();
 }

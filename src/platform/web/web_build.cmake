@@ -47,7 +47,7 @@ set_target_properties(wander_page PROPERTIES OUTPUT_NAME wander SUFFIX .js
 target_link_options(wander_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=['_main','_WanderScreenshotPng','_WanderZipDirectory',\
-'_WanderWorldLimits','_WanderGameStep','_WanderRecordingText','_WanderParseKeys',\
+'_WanderWorldLimits','_WanderMapName','_WanderRecordingText','_WanderParseKeys',\
 '_WanderParseRecording','_malloc','_free']")
 
 # The page's world builder, for world sources opened in the page: the builder of "wander-tools

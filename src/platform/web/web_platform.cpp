@@ -54,6 +54,9 @@ constexpr int KeystrokeBit = 65536;
 }  // namespace
 
 std::optional<Keystroke> WebPlatform::TakeKeystroke() {
+  if (beforeEachKey_) {
+    beforeEachKey_();
+  }
   for (;;) {
     int key = PageTakeKey();
     if (key < 0) {

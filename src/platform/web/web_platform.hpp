@@ -1,8 +1,10 @@
 // The browser backend: the canvas of the page, its key events, its clock and a world in memory.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/memory/memory_drive.hpp"
 #include "platform/platform.hpp"
@@ -45,6 +47,9 @@ class WebPlatform final : public Platform {
   DriveFiles& DriveC() override { return drive_; }
 
   MemoryDrive& Drive() { return drive_; }
+  // Called before every keystroke the game asks for, when the last key's pass is done: the
+  // page follows the game from there.
+  void SetBeforeEachKey(std::function<void()> hook) { beforeEachKey_ = std::move(hook); }
   // Draws on the canvas what the display shows: the graphics mode's screen, or the text
   // screen once text was written outside the mode; nothing before either.
   void Present() const;
@@ -61,6 +66,7 @@ class WebPlatform final : public Platform {
   TextScreen& textScreen_;
   MemoryDrive drive_;
   const VideoMemory* memory_ = nullptr;
+  std::function<void()> beforeEachKey_;
   bool textShown_ = false;
   bool keepPicture_ = false;
 };
